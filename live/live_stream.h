@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+
+#include "plugin/device_login.h"
+#include "plugin/stream_handle.h"
+
+namespace zv {
+
+// Opens a live stream of one channel; with a frame callback the stream is
+// decoded by the plug-in and every frame reaches the callback.
+StreamHandle* openLive(const DeviceLogin* login, std::int32_t channel, void* window,
+                       ZvFrameCallback frameCallback, std::int32_t* status, void* userData);
+void closeLive(StreamHandle* stream);
+
+}  // namespace zv

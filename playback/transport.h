@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+#include "plugin/stream_handle.h"
+
+namespace zv {
+
+// Transport results: -1 unusable handle, 0 the SDK accepted, 1 it refused.
+int playbackPlay(const StreamHandle* stream);
+int playbackPause(const StreamHandle* stream);
+int playbackFast(const StreamHandle* stream);
+int playbackSlow(const StreamHandle* stream);
+int playbackStep(const StreamHandle* stream);
+int playbackSeek(const StreamHandle* stream, std::int32_t seekTime);
+int playbackCapture(const StreamHandle* stream, const char* fileName);
+// Seconds since 1970 of the picture being played, 0 on failure.
+std::uint32_t playbackPosition(const StreamHandle* stream);
+
+}  // namespace zv

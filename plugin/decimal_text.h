@@ -1,0 +1,12 @@
+#pragma once
+#include <cstdint>
+
+namespace zv {
+
+// Reads a decimal number the way the runtime's text-to-integer conversion
+// does (leading white space, one sign, digits up to the first other byte,
+// 0 without digits), but saturates at the 32-bit limits instead of
+// overflowing, so every target gives the same result.
+std::int32_t parseDecimal(const char* text);
+
+}  // namespace zv

@@ -1,0 +1,87 @@
+#include "plugin/device_login.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "plugin/device_address.h"
+#include "plugin/platform.h"
+#include "plugin/sdk/hcnetsdk.h"
+
+namespace zv {
+
+namespace {
+
+// Copies at most limit bytes of text, stopping at its terminator.
+void copyLimited(char* target, const char* text, std::size_t limit) {
+    const char* end = static_cast<const char*>(std::memchr(text, '\0', limit));
+    std::memcpy(target, text, end != nullptr ? static_cast<std::size_t>(end - text) : limit);
+}
+
+// Clears the password from memory even where the compiler sees no later read.
+void wipe(void* data, std::size_t size) {
+    volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
+    while (size-- > 0) *p++ = 0;
+}
+
+std::int32_t channelTotal(const sdk::DeviceInfo& info) {
+    return info.channelCount + info.extraChannelCountLow + 256 * info.extraChannelCountHigh;
+}
+
+}  // namespace
+
+DeviceLogin* login(const char* address, const char* userName, const char* password) {
+    char host[hostBufferSize] = {};
+    std::uint16_t port = 0;
+    if (userName == nullptr || password == nullptr) return nullptr;
+    if (!parseDeviceAddress(address, host, port)) return nullptr;
+
+    sdk::LoginRequest request{};
+    sdk::DeviceInfo info{};
+    std::memcpy(request.host, host, sizeof(host));
+    request.port = port;
+    copyLimited(request.userName, userName, sdk::loginUserNameLimit);
+    copyLimited(request.password, password, sdk::loginPasswordLimit);
+    request.asyncLogin = 0;
+
+    const std::int32_t userId = NET_DVR_Login_V40(&request, &info);
+    wipe(&request, sizeof(request));
+    if (userId < 0) {
+        const std::uint32_t code = NET_DVR_GetLastError();
+        char message[loginMessageSize] = {};
+        std::snprintf(message, sizeof(message), "login err=%d", static_cast<int>(code));
+        debugOutput(message);
+        return nullptr;
+    }
+
+    try {
+        DeviceLogin* record = new DeviceLogin;
+        record->sdkUserId = userId;
+        record->channelCount = channelTotal(info);
+        return record;
+    } catch (const std::exception& error) {
+        debugOutput(error.what());
+        // A login the host never learns of would hold a device session forever.
+        NET_DVR_Logout(userId);
+        return nullptr;
+    }
+}
+
+void logout(DeviceLogin* login) {
+    if (login == nullptr) return;
+    if (login->sdkUserId >= 0) {
+        NET_DVR_Logout(login->sdkUserId);
+        login->sdkUserId = -1;
+    }
+    delete login;
+}
+
+int hello(const DeviceLogin& login) {
+    if (login.sdkUserId < 0) return -1;
+    std::array<unsigned char, sdk::workStateSize> workState;
+    return NET_DVR_GetDVRWorkState_V30(login.sdkUserId, workState.data()) != 0 ? 0 : -1;
+}
+
+}  // namespace zv

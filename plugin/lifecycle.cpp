@@ -1,0 +1,14 @@
+#include "plugin/lifecycle.h"
+
+#include "plugin/sdk/hcnetsdk.h"
+
+namespace zv {
+
+void startSdk() {
+    NET_DVR_Init();
+    NET_DVR_SetConnectTime(connectWaitMs, connectAttempts);
+}
+
+int stopSdk() { return NET_DVR_Cleanup(); }
+
+}  // namespace zv

@@ -1,0 +1,51 @@
+#pragma once
+// The plug-in's declarations of the vendor's stream-decoding library (PlayCtrl).
+// All functions and the decode callback use the callee-cleans convention.
+#include <cstddef>
+#include <cstdint>
+
+#include "plugin/callconv.h"
+
+namespace zv::decoder {
+
+using Bool = std::int32_t;
+
+// What the library tells about one decoded frame; only these fields are read.
+struct DecodedFrameInfo {
+    std::int32_t width;
+    std::int32_t height;
+    std::int32_t timeStamp;
+    std::int32_t frameType;  // 1, 3, 7 pictures; 100, 101 audio
+    std::int32_t frameRate;
+};
+static_assert(sizeof(DecodedFrameInfo) == 20);
+static_assert(offsetof(DecodedFrameInfo, height) == 4);
+static_assert(offsetof(DecodedFrameInfo, timeStamp) == 8);
+static_assert(offsetof(DecodedFrameInfo, frameType) == 12);
+static_assert(offsetof(DecodedFrameInfo, frameRate) == 16);
+
+// Decoded frame: port, data, byte count, frame description, user value, reserved.
+using DecodeCallback = void(ZV_STDCALL*)(std::int32_t port, char* data, std::int32_t size,
+                                         DecodedFrameInfo* info, void* user,
+                                         std::int32_t reserved);
+
+}  // namespace zv::decoder
+
+extern "C" {
+using namespace zv::decoder;
+
+ZV_SHARED_API Bool ZV_STDCALL PlayM4_GetPort(std::int32_t* port);
+ZV_SHARED_API Bool ZV_STDCALL PlayM4_SetStreamOpenMode(std::int32_t port, std::uint32_t mode);
+ZV_SHARED_API Bool ZV_STDCALL PlayM4_OpenStream(std::int32_t port, std::uint8_t* header,
+                                                std::uint32_t headerSize,
+                                                std::uint32_t bufferSize);
+ZV_SHARED_API Bool ZV_STDCALL PlayM4_SetDecCBStream(std::int32_t port, std::uint32_t streams);
+ZV_SHARED_API Bool ZV_STDCALL PlayM4_SetDecCallBackMend(std::int32_t port, DecodeCallback callback,
+                                                        void* user);
+ZV_SHARED_API Bool ZV_STDCALL PlayM4_Play(std::int32_t port, void* window);
+ZV_SHARED_API Bool ZV_STDCALL PlayM4_InputData(std::int32_t port, std::uint8_t* data,
+                                               std::uint32_t size);
+ZV_SHARED_API Bool ZV_STDCALL PlayM4_Stop(std::int32_t port);
+ZV_SHARED_API Bool ZV_STDCALL PlayM4_CloseStream(std::int32_t port);
+ZV_SHARED_API Bool ZV_STDCALL PlayM4_FreePort(std::int32_t port);
+}

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds and runs every test: native (plain, ASan+UBSan, TSan) and the 32-bit
+# Windows build under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+run_preset() {
+  local preset=$1
+  echo "==== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset" -j "$(nproc)"
+}
+
+run_preset native
+run_preset native-asan
+run_preset native-tsan
+cmake --preset win32 >/dev/null
+cmake --build --preset win32
+source scripts/wine-env.sh
+echo "==== win32"
+ctest --preset win32 -j "$(nproc)"
+echo "All test runs passed."

@@ -1,0 +1,232 @@
+// The stand-ins' shared state: the call log, the script and the resources held.
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "standin/zvsim.h"
+
+namespace {
+
+struct RecordedCall {
+    std::string name;
+    std::vector<int64_t> args;
+    std::vector<std::vector<unsigned char>> blobs;
+    std::vector<bool> blobIsNull;
+};
+
+struct State {
+    std::mutex mutex;
+    bool scripted = false;
+    std::deque<RecordedCall> log;  // a deque keeps names stable while it grows
+    std::map<std::string, int64_t> results;
+    std::map<std::pair<std::string, int64_t>, int64_t> keyedResults;
+    std::map<std::string, std::deque<int64_t>> queuedResults;
+    std::map<std::string, std::vector<unsigned char>> outputs;
+    std::map<std::string, int> resources;
+    std::string debugText;
+};
+
+State& state() {
+    static State* instance = new State;  // lives until the process ends
+    return *instance;
+}
+
+thread_local int standinDepth = 0;
+
+void clearScript(State& s) {
+    s.log.clear();
+    s.results.clear();
+    s.keyedResults.clear();
+    s.queuedResults.clear();
+    s.outputs.clear();
+    s.debugText.clear();
+}
+
+}  // namespace
+
+extern "C" {
+
+ZVSIM_API void zvsim_reset(void) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.scripted = true;
+    clearScript(s);
+}
+
+ZVSIM_API void zvsim_simulate(void) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.scripted = false;
+    clearScript(s);
+}
+
+ZVSIM_API int zvsim_scripted(void) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.scripted ? 1 : 0;
+}
+
+ZVSIM_API int zvsim_callCount(void) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return static_cast<int>(s.log.size());
+}
+
+ZVSIM_API const char* zvsim_callName(int call) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (call < 0 || static_cast<size_t>(call) >= s.log.size()) return "";
+    return s.log[static_cast<size_t>(call)].name.c_str();
+}
+
+ZVSIM_API int zvsim_callArgCount(int call) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (call < 0 || static_cast<size_t>(call) >= s.log.size()) return 0;
+    return static_cast<int>(s.log[static_cast<size_t>(call)].args.size());
+}
+
+ZVSIM_API int64_t zvsim_callArg(int call, int arg) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (call < 0 || static_cast<size_t>(call) >= s.log.size()) return 0;
+    const auto& args = s.log[static_cast<size_t>(call)].args;
+    if (arg < 0 || static_cast<size_t>(arg) >= args.size()) return 0;
+    return args[static_cast<size_t>(arg)];
+}
+
+ZVSIM_API int zvsim_callBlobCount(int call) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (call < 0 || static_cast<size_t>(call) >= s.log.size()) return 0;
+    return static_cast<int>(s.log[static_cast<size_t>(call)].blobs.size());
+}
+
+ZVSIM_API int zvsim_callBlob(int call, int blob, void* out, int capacity) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (call < 0 || static_cast<size_t>(call) >= s.log.size()) return -1;
+    const RecordedCall& c = s.log[static_cast<size_t>(call)];
+    if (blob < 0 || static_cast<size_t>(blob) >= c.blobs.size()) return -1;
+    if (c.blobIsNull[static_cast<size_t>(blob)]) return -1;
+    const auto& bytes = c.blobs[static_cast<size_t>(blob)];
+    if (out != nullptr && capacity > 0)
+        std::memcpy(out, bytes.data(), std::min(bytes.size(), static_cast<size_t>(capacity)));
+    return static_cast<int>(bytes.size());
+}
+
+ZVSIM_API void zvsim_setResult(const char* function, int64_t result) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.results[function] = result;
+}
+
+ZVSIM_API void zvsim_setResultFor(const char* function, int64_t key, int64_t result) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.keyedResults[{function, key}] = result;
+}
+
+ZVSIM_API void zvsim_queueResult(const char* function, int64_t result) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.queuedResults[function].push_back(result);
+}
+
+ZVSIM_API void zvsim_setOutput(const char* function, const void* bytes, int size) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const auto* begin = static_cast<const unsigned char*>(bytes);
+    s.outputs[function].assign(begin, begin + (size > 0 ? size : 0));
+}
+
+ZVSIM_API void zvsim_setLastError(uint32_t code) {
+    zvsim_setResult("NET_DVR_GetLastError", static_cast<int64_t>(code));
+}
+
+ZVSIM_API int zvsim_openCount(const char* resource) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const auto found = s.resources.find(resource);
+    return found == s.resources.end() ? 0 : found->second;
+}
+
+ZVSIM_API void zvsim_resourceChanged(const char* resource, int delta) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.resources[resource] += delta;
+}
+
+ZVSIM_API int zvsim_debugText(char* out, int capacity) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (out != nullptr && capacity > 0)
+        std::memcpy(out, s.debugText.data(),
+                    std::min(s.debugText.size(), static_cast<size_t>(capacity)));
+    return static_cast<int>(s.debugText.size());
+}
+
+ZVSIM_API void zvsim_clearDebugText(void) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.debugText.clear();
+}
+
+ZVSIM_API int zvsim_inStandin(void) { return standinDepth > 0 ? 1 : 0; }
+ZVSIM_API void zvsim_enter(void) { ++standinDepth; }
+ZVSIM_API void zvsim_leave(void) { --standinDepth; }
+
+ZVSIM_API void zvsim_record(const char* function, const int64_t* args, int argCount,
+                            const ZvsimBlob* blobs, int blobCount) {
+    RecordedCall call;
+    call.name = function;
+    call.args.assign(args, args + argCount);
+    for (int i = 0; i < blobCount; ++i) {
+        const auto* begin = static_cast<const unsigned char*>(blobs[i].data);
+        const bool isNull = blobs[i].size < 0 || begin == nullptr;
+        call.blobs.emplace_back(isNull ? begin : begin, isNull ? begin : begin + blobs[i].size);
+        call.blobIsNull.push_back(isNull);
+    }
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.log.push_back(std::move(call));
+}
+
+ZVSIM_API int64_t zvsim_result(const char* function, int64_t key, int64_t fallback) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto queued = s.queuedResults.find(function);
+    if (queued != s.queuedResults.end() && !queued->second.empty()) {
+        const int64_t value = queued->second.front();
+        queued->second.pop_front();
+        return value;
+    }
+    const auto keyed = s.keyedResults.find({function, key});
+    if (keyed != s.keyedResults.end()) return keyed->second;
+    const auto set = s.results.find(function);
+    return set != s.results.end() ? set->second : fallback;
+}
+
+ZVSIM_API int zvsim_output(const char* function, void* out, int capacity) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const auto found = s.outputs.find(function);
+    if (found == s.outputs.end() || out == nullptr || capacity <= 0) return 0;
+    const size_t size = std::min(found->second.size(), static_cast<size_t>(capacity));
+    std::memcpy(out, found->second.data(), size);
+    return static_cast<int>(size);
+}
+
+}  // extern "C"
+
+// Used by the debugger-output capture beside this file.
+void zvsimAppendDebugText(const char* text) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.debugText += text;
+}

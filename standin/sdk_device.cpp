@@ -1,0 +1,93 @@
+// Stand-in network library: start, stop, login and device queries.
+#include <atomic>
+#include <mutex>
+#include <set>
+
+#include "plugin/sdk/hcnetsdk.h"
+#include "standin/standin_call.h"
+
+using namespace zvsim;
+
+namespace {
+
+std::mutex loginMutex;
+std::set<std::int32_t>& activeLogins() {
+    static auto* ids = new std::set<std::int32_t>;
+    return *ids;
+}
+std::atomic<std::int32_t> nextLoginId{0};
+
+}  // namespace
+
+extern "C" {
+
+Bool ZV_STDCALL NET_DVR_Init() {
+    StandinScope scope;
+    record("NET_DVR_Init", {});
+    return static_cast<Bool>(result("NET_DVR_Init", 1));
+}
+
+Bool ZV_STDCALL NET_DVR_SetConnectTime(std::uint32_t waitMs, std::uint32_t attempts) {
+    StandinScope scope;
+    record("NET_DVR_SetConnectTime", {waitMs, attempts});
+    return static_cast<Bool>(result("NET_DVR_SetConnectTime", 1));
+}
+
+Bool ZV_STDCALL NET_DVR_Cleanup() {
+    StandinScope scope;
+    record("NET_DVR_Cleanup", {});
+    return static_cast<Bool>(result("NET_DVR_Cleanup", 1));
+}
+
+std::int32_t ZV_STDCALL NET_DVR_Login_V40(LoginRequest* request, DeviceInfo* info) {
+    StandinScope scope;
+    record("NET_DVR_Login_V40", {address(request), address(info)},
+           {bytes(request, sizeof(LoginRequest)), bytes(info, sizeof(DeviceInfo))});
+    const auto id = static_cast<std::int32_t>(result("NET_DVR_Login_V40", nextLoginId++));
+    if (id >= 0) {
+        output("NET_DVR_Login_V40", info);
+        std::lock_guard<std::mutex> lock(loginMutex);
+        if (activeLogins().insert(id).second) zvsim_resourceChanged("login", 1);
+    }
+    return id;
+}
+
+Bool ZV_STDCALL NET_DVR_Logout(std::int32_t userId) {
+    StandinScope scope;
+    record("NET_DVR_Logout", {userId});
+    {
+        std::lock_guard<std::mutex> lock(loginMutex);
+        if (activeLogins().erase(userId) != 0) zvsim_resourceChanged("login", -1);
+    }
+    return static_cast<Bool>(result("NET_DVR_Logout", 1));
+}
+
+Bool ZV_STDCALL NET_DVR_GetDVRWorkState_V30(std::int32_t userId, void* workState) {
+    StandinScope scope;
+    record("NET_DVR_GetDVRWorkState_V30", {userId, address(workState)});
+    return static_cast<Bool>(result("NET_DVR_GetDVRWorkState_V30", 1));
+}
+
+std::uint32_t ZV_STDCALL NET_DVR_GetLastError() {
+    StandinScope scope;
+    record("NET_DVR_GetLastError", {});
+    return static_cast<std::uint32_t>(result("NET_DVR_GetLastError", 0));
+}
+
+Bool ZV_STDCALL NET_DVR_GetDVRConfig(std::int32_t userId, std::uint32_t command,
+                                     std::int32_t channel, void* buffer, std::uint32_t bufferSize,
+                                     std::uint32_t* bytesReturned) {
+    StandinScope scope;
+    record("NET_DVR_GetDVRConfig",
+           {userId, command, channel, address(buffer), bufferSize, address(bytesReturned)},
+           {bytes(buffer, bufferSize)});
+    const auto ok = static_cast<Bool>(result("NET_DVR_GetDVRConfig", 1, command));
+    if (ok != 0 && buffer != nullptr) {
+        const int written = zvsim_output("NET_DVR_GetDVRConfig", buffer,
+                                         static_cast<int>(bufferSize));
+        if (bytesReturned != nullptr) *bytesReturned = static_cast<std::uint32_t>(written);
+    }
+    return ok;
+}
+
+}  // extern "C"

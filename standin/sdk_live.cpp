@@ -1,0 +1,93 @@
+// Stand-in network library: live streams and camera control.
+#include <atomic>
+
+#include "plugin/sdk/hcnetsdk.h"
+#include "standin/standin_call.h"
+
+using namespace zvsim;
+
+namespace {
+std::atomic<std::int32_t> nextPlayHandle{0};
+}  // namespace
+
+extern "C" {
+
+std::int32_t ZV_STDCALL NET_DVR_RealPlay_V40(std::int32_t userId, PreviewRequest* request,
+                                             RealDataCallback callback, void* user) {
+    StandinScope scope;
+    record("NET_DVR_RealPlay_V40",
+           {userId, address(request), address(reinterpret_cast<void*>(callback)), address(user)},
+           {bytes(request, sizeof(PreviewRequest))});
+    const auto handle = static_cast<std::int32_t>(result("NET_DVR_RealPlay_V40", nextPlayHandle++));
+    if (handle >= 0) zvsim_resourceChanged("live", 1);
+    return handle;
+}
+
+Bool ZV_STDCALL NET_DVR_SetRealDataCallBack(std::int32_t playHandle, RealDataCallback callback,
+                                            void* user) {
+    StandinScope scope;
+    record("NET_DVR_SetRealDataCallBack",
+           {playHandle, address(reinterpret_cast<void*>(callback)), address(user)});
+    return static_cast<Bool>(result("NET_DVR_SetRealDataCallBack", 1));
+}
+
+Bool ZV_STDCALL NET_DVR_StopRealPlay(std::int32_t playHandle) {
+    StandinScope scope;
+    record("NET_DVR_StopRealPlay", {playHandle});
+    zvsim_resourceChanged("live", -1);
+    return static_cast<Bool>(result("NET_DVR_StopRealPlay", 1));
+}
+
+Bool ZV_STDCALL NET_DVR_PTZControl(std::int32_t playHandle, std::uint32_t command,
+                                   std::uint32_t value) {
+    StandinScope scope;
+    record("NET_DVR_PTZControl", {playHandle, command, value});
+    return static_cast<Bool>(result("NET_DVR_PTZControl", 1));
+}
+
+Bool ZV_STDCALL NET_DVR_PTZPreset(std::int32_t playHandle, std::uint32_t command,
+                                  std::uint32_t value) {
+    StandinScope scope;
+    record("NET_DVR_PTZPreset", {playHandle, command, value});
+    return static_cast<Bool>(result("NET_DVR_PTZPreset", 1));
+}
+
+Bool ZV_STDCALL NET_DVR_PTZCruise(std::int32_t playHandle, std::uint32_t command,
+                                  std::uint32_t route, std::uint32_t point, std::uint32_t value) {
+    StandinScope scope;
+    record("NET_DVR_PTZCruise", {playHandle, command, route, point, value});
+    return static_cast<Bool>(result("NET_DVR_PTZCruise", 1));
+}
+
+Bool ZV_STDCALL NET_DVR_ClientSetVideoEffect(std::int32_t playHandle, std::uint32_t brightness,
+                                             std::uint32_t contrast, std::uint32_t saturation,
+                                             std::uint32_t hue) {
+    StandinScope scope;
+    record("NET_DVR_ClientSetVideoEffect", {playHandle, brightness, contrast, saturation, hue});
+    return static_cast<Bool>(result("NET_DVR_ClientSetVideoEffect", 1));
+}
+
+Bool ZV_STDCALL NET_DVR_RemoteControl(std::int32_t userId, std::uint32_t command, void* input,
+                                      std::uint32_t inputSize) {
+    StandinScope scope;
+    record("NET_DVR_RemoteControl", {userId, command, address(input), inputSize},
+           {bytes(input, inputSize)});
+    return static_cast<Bool>(result("NET_DVR_RemoteControl", 1, command));
+}
+
+Bool ZV_STDCALL NET_DVR_CaptureJPEGPicture(std::int32_t userId, std::int32_t channel,
+                                           JpegRequest* request, char* fileName) {
+    StandinScope scope;
+    record("NET_DVR_CaptureJPEGPicture", {userId, channel, address(request), address(fileName)},
+           {bytes(request, sizeof(JpegRequest)), text(fileName)});
+    return static_cast<Bool>(result("NET_DVR_CaptureJPEGPicture", 1));
+}
+
+Bool ZV_STDCALL NET_DVR_RigisterDrawFun(std::int32_t playHandle, DrawCallback callback,
+                                        void* user) {
+    StandinScope scope;
+    record("NET_DVR_RigisterDrawFun", {playHandle, address(callback), address(user)});
+    return static_cast<Bool>(result("NET_DVR_RigisterDrawFun", 1));
+}
+
+}  // extern "C"

@@ -1,0 +1,68 @@
+// Stand-in network library: playback by time range.
+#include <atomic>
+
+#include "plugin/sdk/hcnetsdk.h"
+#include "standin/standin_call.h"
+
+using namespace zvsim;
+
+namespace {
+std::atomic<std::int32_t> nextPlaybackHandle{0};
+}  // namespace
+
+extern "C" {
+
+std::int32_t ZV_STDCALL NET_DVR_PlayBackByTime(std::int32_t userId, std::int32_t channel,
+                                               DeviceTime* start, DeviceTime* end,
+                                               void* window) {
+    StandinScope scope;
+    record("NET_DVR_PlayBackByTime",
+           {userId, channel, address(start), address(end), address(window)},
+           {bytes(start, sizeof(DeviceTime)), bytes(end, sizeof(DeviceTime))});
+    const auto handle =
+        static_cast<std::int32_t>(result("NET_DVR_PlayBackByTime", nextPlaybackHandle++));
+    if (handle >= 0) zvsim_resourceChanged("playback", 1);
+    return handle;
+}
+
+Bool ZV_STDCALL NET_DVR_StopPlayBack(std::int32_t playHandle) {
+    StandinScope scope;
+    record("NET_DVR_StopPlayBack", {playHandle});
+    zvsim_resourceChanged("playback", -1);
+    return static_cast<Bool>(result("NET_DVR_StopPlayBack", 1));
+}
+
+Bool ZV_STDCALL NET_DVR_PlayBackControl(std::int32_t playHandle, std::uint32_t code,
+                                        std::uint32_t inValue, std::uint32_t* outValue) {
+    StandinScope scope;
+    record("NET_DVR_PlayBackControl", {playHandle, code, inValue, address(outValue)});
+    const auto ok = static_cast<Bool>(result("NET_DVR_PlayBackControl", 1, code));
+    if (outValue != nullptr) output("NET_DVR_PlayBackControl", outValue);
+    return ok;
+}
+
+Bool ZV_STDCALL NET_DVR_PlayBackControl_V40(std::int32_t playHandle, std::uint32_t code,
+                                            void* input, std::uint32_t inputSize, void* output,
+                                            std::uint32_t* outputSize) {
+    StandinScope scope;
+    record("NET_DVR_PlayBackControl_V40",
+           {playHandle, code, address(input), inputSize, address(output), address(outputSize)},
+           {bytes(input, inputSize)});
+    return static_cast<Bool>(result("NET_DVR_PlayBackControl_V40", 1, code));
+}
+
+Bool ZV_STDCALL NET_DVR_PlayBackCaptureFile(std::int32_t playHandle, char* fileName) {
+    StandinScope scope;
+    record("NET_DVR_PlayBackCaptureFile", {playHandle, address(fileName)}, {text(fileName)});
+    return static_cast<Bool>(result("NET_DVR_PlayBackCaptureFile", 1));
+}
+
+Bool ZV_STDCALL NET_DVR_GetPlayBackOsdTime(std::int32_t playHandle, DeviceTime* time) {
+    StandinScope scope;
+    record("NET_DVR_GetPlayBackOsdTime", {playHandle, address(time)});
+    const auto ok = static_cast<Bool>(result("NET_DVR_GetPlayBackOsdTime", 1));
+    output("NET_DVR_GetPlayBackOsdTime", time);
+    return ok;
+}
+
+}  // extern "C"

@@ -1,0 +1,136 @@
+#pragma once
+// Control interface of the stand-in vendor libraries, for tests and tools.
+//
+// The stand-ins start as a simulated device. zvsim_reset() switches them to
+// script mode: every call is recorded with its arguments and a copy of each
+// record or text passed by address (as it was at call time), and results and
+// output records come from the script, with success as the default.
+// All functions are plain C so that they work across module boundaries.
+#include <stdint.h>
+
+#if defined(_WIN32)
+#if defined(ZVSIM_BUILDING)
+#define ZVSIM_API __declspec(dllexport)
+#else
+#define ZVSIM_API __declspec(dllimport)
+#endif
+#else
+#define ZVSIM_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct ZvsimBlob {
+    const void* data;
+    int32_t size;  // -1: the pointer was null
+} ZvsimBlob;
+
+// Modes
+ZVSIM_API void zvsim_reset(void);     // script mode, empty log, empty script
+ZVSIM_API void zvsim_simulate(void);  // back to the simulated device
+ZVSIM_API int zvsim_scripted(void);   // 1 in script mode
+
+// The call log, in call order across both libraries.
+ZVSIM_API int zvsim_callCount(void);
+ZVSIM_API const char* zvsim_callName(int call);  // valid until the next reset
+ZVSIM_API int zvsim_callArgCount(int call);
+ZVSIM_API int64_t zvsim_callArg(int call, int arg);
+ZVSIM_API int zvsim_callBlobCount(int call);
+// Copies blob `blob` of call `call` into out; returns its size, -1 for a null pointer.
+ZVSIM_API int zvsim_callBlob(int call, int blob, void* out, int capacity);
+
+// The script. A queued result is used once, before any set result; a keyed
+// result applies where the function's key argument matches (the control code
+// of the playback controls, the command of the configuration read).
+ZVSIM_API void zvsim_setResult(const char* function, int64_t result);
+ZVSIM_API void zvsim_setResultFor(const char* function, int64_t key, int64_t result);
+ZVSIM_API void zvsim_queueResult(const char* function, int64_t result);
+// Bytes the function writes into its output record (the device information
+// of a login, the configuration record, a progress figure, a device time).
+ZVSIM_API void zvsim_setOutput(const char* function, const void* bytes, int size);
+ZVSIM_API void zvsim_setLastError(uint32_t code);
+
+// Resources the stand-ins hold: "login", "live", "playback", "port".
+ZVSIM_API int zvsim_openCount(const char* resource);
+
+// Debugger output written by the plug-in.
+ZVSIM_API int zvsim_debugText(char* out, int capacity);
+ZVSIM_API void zvsim_clearDebugText(void);
+
+// Non-zero while the calling thread runs stand-in code (not a callback into
+// the plug-in), so that allocation counters can leave the stand-ins out.
+ZVSIM_API int zvsim_inStandin(void);
+
+// For the stand-ins themselves.
+ZVSIM_API void zvsim_enter(void);
+ZVSIM_API void zvsim_leave(void);
+ZVSIM_API void zvsim_record(const char* function, const int64_t* args, int argCount,
+                            const ZvsimBlob* blobs, int blobCount);
+ZVSIM_API int64_t zvsim_result(const char* function, int64_t key, int64_t fallback);
+ZVSIM_API int zvsim_output(const char* function, void* out, int capacity);
+ZVSIM_API void zvsim_resourceChanged(const char* resource, int delta);
+
+#ifdef __cplusplus
+}
+
+#include <string>
+#include <vector>
+
+namespace zvsim {
+
+struct Call {
+    std::string name;
+    std::vector<int64_t> args;
+    std::vector<std::vector<unsigned char>> blobs;
+    std::vector<bool> blobIsNull;
+};
+
+inline Call call(int index) {
+    Call c;
+    c.name = zvsim_callName(index);
+    for (int k = 0; k < zvsim_callArgCount(index); ++k) c.args.push_back(zvsim_callArg(index, k));
+    for (int k = 0; k < zvsim_callBlobCount(index); ++k) {
+        const int size = zvsim_callBlob(index, k, nullptr, 0);
+        std::vector<unsigned char> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+        if (size > 0) zvsim_callBlob(index, k, bytes.data(), size);
+        c.blobs.push_back(std::move(bytes));
+        c.blobIsNull.push_back(size < 0);
+    }
+    return c;
+}
+
+inline std::vector<Call> calls() {
+    std::vector<Call> all;
+    for (int i = 0; i < zvsim_callCount(); ++i) all.push_back(call(i));
+    return all;
+}
+
+inline std::vector<Call> callsOf(const std::string& name) {
+    std::vector<Call> some;
+    for (int i = 0; i < zvsim_callCount(); ++i)
+        if (name == zvsim_callName(i)) some.push_back(call(i));
+    return some;
+}
+
+inline std::vector<std::string> callNames() {
+    std::vector<std::string> names;
+    for (int i = 0; i < zvsim_callCount(); ++i) names.emplace_back(zvsim_callName(i));
+    return names;
+}
+
+inline std::string debugText() {
+    const int size = zvsim_debugText(nullptr, 0);
+    std::string text(static_cast<size_t>(size), '\0');
+    zvsim_debugText(text.data(), size);
+    return text;
+}
+
+template <typename Record>
+void setOutput(const char* function, const Record& record) {
+    zvsim_setOutput(function, &record, static_cast<int>(sizeof(record)));
+}
+
+}  // namespace zvsim
+#endif
