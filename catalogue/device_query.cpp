@@ -1,7 +1,93 @@
 #include "catalogue/device_query.h"
 
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "plugin/sdk/hcnetsdk.h"
+#include "xmlrpc/rpc_value.h"
+
 namespace zv {
 
-int queryDevice(const DeviceLogin&, char*, std::uint32_t, std::uint32_t*) { return -1; }
+namespace {
+
+constexpr std::size_t channelNameSize = 128;
+// "Channel" in the GBK code page (two characters), then the channel number.
+constexpr char channelNameFormat[] = "\xCD\xA8\xB5\xC0%d";
+
+using ChannelConfig = std::array<unsigned char, sdk::channelConfigSize>;
+
+std::uint32_t channelBase(const ChannelConfig& config) {
+    std::uint32_t base = 0;
+    std::memcpy(&base, config.data() + sdk::channelConfigBaseOffset, sizeof(base));
+    return base;
+}
+
+// Entry i of the device table; a text that would run past the record stops
+// at its end, and an entry that starts past it is empty.
+XmlRpc::RpcValue channelAddress(const ChannelConfig& config, std::int32_t i) {
+    const std::size_t offset =
+        sdk::channelConfigTableOffset + sdk::channelConfigEntrySize * static_cast<std::size_t>(i);
+    if (offset >= config.size()) return XmlRpc::RpcValue(std::string_view());
+    const auto* begin = reinterpret_cast<const char*>(config.data() + offset);
+    const std::size_t room = config.size() - offset;
+    const void* end = std::memchr(begin, '\0', room);
+    const std::size_t size =
+        end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - begin) : room;
+    return XmlRpc::RpcValue(std::string_view(begin, size));
+}
+
+// The handle's value as the host sees it; a 64-bit build keeps its low half.
+std::int32_t dockIdOf(const DeviceLogin& login) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(
+        reinterpret_cast<std::uintptr_t>(&login) & 0xFFFFFFFFu));
+}
+
+void addRow(XmlRpc::RpcValue& row, std::int32_t i, std::uint32_t base, std::int32_t dockId,
+            const ChannelConfig& config) {
+    char name[channelNameSize] = {};
+    std::snprintf(name, sizeof(name), channelNameFormat, i + 1);
+    const auto id = static_cast<std::int32_t>(base + static_cast<std::uint32_t>(i));
+    row.member("id") = XmlRpc::RpcValue(id);
+    row.member("name") = XmlRpc::RpcValue(name);
+    row.member("lable") = XmlRpc::RpcValue(i + 1);
+    row.member("code") = XmlRpc::RpcValue("");
+    row.member("enabled") = XmlRpc::RpcValue(1);
+    row.member("dockId") = XmlRpc::RpcValue(dockId);
+    row.member("channel") = XmlRpc::RpcValue(i + 1);
+    row.member("dome") = XmlRpc::RpcValue(1);
+    row.member("protocol") = XmlRpc::RpcValue(0);
+    row.member("ip") = channelAddress(config, i);
+}
+
+}  // namespace
+
+int queryDevice(const DeviceLogin& login, char* buffer, std::uint32_t capacity,
+                std::uint32_t* length) {
+    XmlRpc::RpcValue root;
+    const std::int32_t count = login.channelCount;
+
+    ChannelConfig config{};  // zero-filled: no byte the SDK leaves alone is indeterminate
+    std::uint32_t returned = 0;
+    if (NET_DVR_GetDVRConfig(login.sdkUserId, sdk::channelConfigCommand, 0, config.data(),
+                             static_cast<std::uint32_t>(config.size()), &returned) == 0)
+        return -1;
+
+    if (count > 0) {
+        const std::uint32_t base = channelBase(config);
+        const std::int32_t dockId = dockIdOf(login);
+        XmlRpc::RpcValue& rows = root.member("rows");
+        rows.ensureElements(count);  // one allocation for the whole array
+        for (std::int32_t i = 0; i < count; ++i) addRow(rows.element(i), i, base, dockId, config);
+    }
+    root.member("count") = XmlRpc::RpcValue(count);
+
+    const std::string text = root.xmlText();
+    if (text.size() > capacity) return 1;
+    std::memcpy(buffer, text.data(), text.size());
+    if (length != nullptr) *length = static_cast<std::uint32_t>(text.size());
+    return 0;
+}
 
 }  // namespace zv

@@ -1,14 +1,68 @@
 #include "playback/transport.h"
 
+#include "playback/device_time.h"
+#include "plugin/sdk/hcnetsdk.h"
+
 namespace zv {
 
-int playbackPlay(const StreamHandle*) { return -1; }
-int playbackPause(const StreamHandle*) { return -1; }
-int playbackFast(const StreamHandle*) { return -1; }
-int playbackSlow(const StreamHandle*) { return -1; }
-int playbackStep(const StreamHandle*) { return -1; }
-int playbackSeek(const StreamHandle*, std::int32_t) { return -1; }
-int playbackCapture(const StreamHandle*, const char*) { return -1; }
-std::uint32_t playbackPosition(const StreamHandle*) { return 0; }
+namespace {
+
+// A progress figure of this much or more means the range has been played.
+constexpr std::uint32_t progressAtEnd = 100;
+
+bool usable(const StreamHandle* stream) { return stream != nullptr && stream->sdkHandle >= 0; }
+
+// The SDK's truth value as a transport result: 0 accepted, 1 refused.
+int transportResult(sdk::Bool ok) { return ok != 0 ? 0 : 1; }
+
+int control(const StreamHandle* stream, std::uint32_t code) {
+    if (!usable(stream)) return -1;
+    return transportResult(NET_DVR_PlayBackControl(stream->sdkHandle, code, 0, nullptr));
+}
+
+}  // namespace
+
+int playbackPlay(const StreamHandle* stream) {
+    if (!usable(stream)) return -1;
+    const int resumed =
+        transportResult(NET_DVR_PlayBackControl(stream->sdkHandle, sdk::playbackResume, 0, nullptr));
+    // Sent whatever the resume gave; only the resume is reported.
+    NET_DVR_PlayBackControl(stream->sdkHandle, sdk::playbackNormalSpeed, 0, nullptr);
+    return resumed;
+}
+
+int playbackPause(const StreamHandle* stream) { return control(stream, sdk::playbackPause); }
+int playbackFast(const StreamHandle* stream) { return control(stream, sdk::playbackFaster); }
+int playbackSlow(const StreamHandle* stream) { return control(stream, sdk::playbackSlower); }
+int playbackStep(const StreamHandle* stream) { return control(stream, sdk::playbackStep); }
+
+int playbackSeek(const StreamHandle* stream, std::int32_t seekTime) {
+    if (stream == nullptr) return -1;
+    sdk::DeviceTime target = toDeviceTime(seekTime);
+    if (stream->sdkHandle < 0) return -1;
+    return transportResult(NET_DVR_PlayBackControl_V40(stream->sdkHandle, sdk::playbackSeekTime,
+                                                       &target, sizeof(target), nullptr, nullptr));
+}
+
+int playbackCapture(const StreamHandle* stream, const char* fileName) {
+    if (!usable(stream)) return -1;
+    // The SDK only reads the name; its declaration lacks the const.
+    return transportResult(
+        NET_DVR_PlayBackCaptureFile(stream->sdkHandle, const_cast<char*>(fileName)));
+}
+
+std::uint32_t playbackPosition(const StreamHandle* stream) {
+    if (!usable(stream)) return 0;
+    std::uint32_t progress = 0;
+    if (NET_DVR_PlayBackControl(stream->sdkHandle, sdk::playbackProgress, 0, &progress) == 1 &&
+        progress >= progressAtEnd)
+        return stream->endTime;
+    // A failed progress query is no failure: the picture's own time decides.
+    sdk::DeviceTime shown{};
+    if (NET_DVR_GetPlayBackOsdTime(stream->sdkHandle, &shown) != 1) return 0;
+    const auto seconds = fromDeviceTime(shown);
+    if (!seconds) return 0;
+    return static_cast<std::uint32_t>(*seconds);  // the low 32 bits
+}
 
 }  // namespace zv

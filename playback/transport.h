@@ -11,9 +11,11 @@ int playbackPause(const StreamHandle* stream);
 int playbackFast(const StreamHandle* stream);
 int playbackSlow(const StreamHandle* stream);
 int playbackStep(const StreamHandle* stream);
+// The seek time is seconds since 1970, 0 or more; the caller refuses negative ones.
 int playbackSeek(const StreamHandle* stream, std::int32_t seekTime);
 int playbackCapture(const StreamHandle* stream, const char* fileName);
-// Seconds since 1970 of the picture being played, 0 on failure.
+// Seconds since 1970 of the picture being played (the end of the range once
+// the SDK reports it played), 0 on failure.
 std::uint32_t playbackPosition(const StreamHandle* stream);
 
 }  // namespace zv

@@ -59,6 +59,8 @@ void sleepMs(unsigned milliseconds) {
 }
 
 bool toLocalTime(std::int64_t seconds, LocalTime& out) {
+    // The Windows runtime refuses moments before 1970; so does this target.
+    if (seconds < 0) return false;
     const std::time_t value = static_cast<std::time_t>(seconds);
     std::tm tm{};
     if (localtime_r(&value, &tm) == nullptr) return false;

@@ -23,7 +23,8 @@ void debugOutput(const char* text);
 void sleepMs(unsigned milliseconds);
 
 // Converts seconds since 1970-01-01 00:00:00 UTC to local calendar fields.
-// Both targets use 64-bit time, so moments past 2038 convert.
+// Both targets use 64-bit time, so moments past 2038 convert; a moment
+// before 1970 counts as a failure on every target.
 bool toLocalTime(std::int64_t seconds, LocalTime& out);
 
 // Converts local calendar fields to seconds since 1970, letting the runtime

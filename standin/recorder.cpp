@@ -22,6 +22,7 @@ struct RecordedCall {
 struct State {
     std::mutex mutex;
     bool scripted = false;
+    bool recording = true;
     std::deque<RecordedCall> log;  // a deque keeps names stable while it grows
     std::map<std::string, int64_t> results;
     std::map<std::pair<std::string, int64_t>, int64_t> keyedResults;
@@ -45,6 +46,7 @@ void clearScript(State& s) {
     s.queuedResults.clear();
     s.outputs.clear();
     s.debugText.clear();
+    s.recording = true;
 }
 
 }  // namespace
@@ -69,6 +71,12 @@ ZVSIM_API int zvsim_scripted(void) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.scripted ? 1 : 0;
+}
+
+ZVSIM_API void zvsim_setRecording(int on) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.recording = on != 0;
 }
 
 ZVSIM_API int zvsim_callCount(void) {
@@ -183,6 +191,11 @@ ZVSIM_API void zvsim_leave(void) { --standinDepth; }
 
 ZVSIM_API void zvsim_record(const char* function, const int64_t* args, int argCount,
                             const ZvsimBlob* blobs, int blobCount) {
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.recording) return;
+    }
     RecordedCall call;
     call.name = function;
     call.args.assign(args, args + argCount);

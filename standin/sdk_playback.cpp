@@ -35,7 +35,9 @@ Bool ZV_STDCALL NET_DVR_StopPlayBack(std::int32_t playHandle) {
 Bool ZV_STDCALL NET_DVR_PlayBackControl(std::int32_t playHandle, std::uint32_t code,
                                         std::uint32_t inValue, std::uint32_t* outValue) {
     StandinScope scope;
-    record("NET_DVR_PlayBackControl", {playHandle, code, inValue, address(outValue)});
+    // The output value is kept as the plug-in set it before the call.
+    record("NET_DVR_PlayBackControl", {playHandle, code, inValue, address(outValue)},
+           {bytes(outValue, sizeof(*outValue))});
     const auto ok = static_cast<Bool>(result("NET_DVR_PlayBackControl", 1, code));
     if (outValue != nullptr) output("NET_DVR_PlayBackControl", outValue);
     return ok;

@@ -31,6 +31,9 @@ typedef struct ZvsimBlob {
 ZVSIM_API void zvsim_reset(void);     // script mode, empty log, empty script
 ZVSIM_API void zvsim_simulate(void);  // back to the simulated device
 ZVSIM_API int zvsim_scripted(void);   // 1 in script mode
+// Turns the call log off (0) or on (1, the default after a reset); benchmarks
+// turn it off so that the log does not grow with every iteration.
+ZVSIM_API void zvsim_setRecording(int on);
 
 // The call log, in call order across both libraries.
 ZVSIM_API int zvsim_callCount(void);

@@ -118,6 +118,18 @@ static_assert(offsetof(DeviceTime, hour) == 12);
 static_assert(offsetof(DeviceTime, minute) == 16);
 static_assert(offsetof(DeviceTime, second) == 20);
 
+// Control codes of NET_DVR_PlayBackControl (input value 0 for all of them)
+// and of NET_DVR_PlayBackControl_V40.
+constexpr std::uint32_t playbackStart = 1;
+constexpr std::uint32_t playbackPause = 3;
+constexpr std::uint32_t playbackResume = 4;
+constexpr std::uint32_t playbackFaster = 5;
+constexpr std::uint32_t playbackSlower = 6;
+constexpr std::uint32_t playbackNormalSpeed = 7;
+constexpr std::uint32_t playbackStep = 8;
+constexpr std::uint32_t playbackProgress = 13;  // output: progress figure, 100 or more at the end
+constexpr std::uint32_t playbackSeekTime = 26;  // input: a DeviceTime (V40 form)
+
 // Raw stream data: play handle, data type (1 = header), bytes, byte count, user value.
 using RealDataCallback = void(ZV_STDCALL*)(std::int32_t playHandle, std::uint32_t dataType,
                                            std::uint8_t* buffer, std::uint32_t size, void* user);

@@ -1,0 +1,181 @@
+// The channel catalogue: the tree-and-writer path against a plain single-pass
+// writer that produces the same bytes into one reserved string.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "catalogue/device_query.h"
+#include "plugin/device_login.h"
+#include "plugin/sdk/hcnetsdk.h"
+#include "standin/zvsim.h"
+
+// The counting allocator keeps its header in front of each block, which the
+// compiler's pairing and bounds checks cannot follow.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#pragma GCC diagnostic ignored "-Warray-bounds"
+
+// Live and peak bytes allocated by the plug-in's code (not the stand-ins').
+namespace {
+std::atomic<long long> liveBytes{0};
+std::atomic<long long> peakBytes{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    void* p = std::malloc(size + 16);
+    if (p == nullptr) throw std::bad_alloc();
+    const bool counted = zvsim_inStandin() == 0;
+    std::memcpy(p, &size, sizeof(size));
+    static_cast<char*>(p)[8] = counted ? 1 : 0;
+    if (counted) {
+        const long long now = liveBytes += static_cast<long long>(size);
+        long long peak = peakBytes.load();
+        while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+        }
+    }
+    return static_cast<char*>(p) + 16;
+}
+void operator delete(void* p) noexcept {
+    if (p == nullptr) return;
+    char* base = static_cast<char*>(p) - 16;
+    std::size_t size = 0;
+    std::memcpy(&size, base, sizeof(size));
+    if (base[8] != 0) liveBytes -= static_cast<long long>(size);
+    std::free(base);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+zv::DeviceLogin deviceWith(std::int32_t channels) {
+    zvsim_reset();
+    zvsim_setRecording(0);
+    std::vector<unsigned char> config(zv::sdk::channelConfigSize, 0);
+    const std::uint32_t base = 1;
+    std::memcpy(config.data() + zv::sdk::channelConfigBaseOffset, &base, sizeof(base));
+    for (std::size_t i = 0; zv::sdk::channelConfigTableOffset + zv::sdk::channelConfigEntrySize * i + 16 <= config.size(); ++i) {
+        char ip[16];
+        std::snprintf(ip, sizeof(ip), "10.0.%u.%u", static_cast<unsigned>(i / 250),
+                      static_cast<unsigned>(i % 250 + 1));
+        std::memcpy(config.data() + zv::sdk::channelConfigTableOffset + zv::sdk::channelConfigEntrySize * i,
+                    ip, std::strlen(ip));
+    }
+    zvsim_setOutput("NET_DVR_GetDVRConfig", config.data(), static_cast<int>(config.size()));
+    zv::DeviceLogin login;
+    login.sdkUserId = 0;
+    login.channelCount = channels;
+    return login;
+}
+
+void appendInt(std::string& out, const char* name, long long value) {
+    char digits[32];
+    const int n = std::snprintf(digits, sizeof(digits), "%lld", value);
+    out += "<member><name>";
+    out += name;
+    out += "</name><value><int>";
+    out.append(digits, static_cast<std::size_t>(n));
+    out += "</int></value></member>";
+}
+
+void appendText(std::string& out, const char* name, const char* text, std::size_t size) {
+    out += "<member><name>";
+    out += name;
+    out += "</name><value>";
+    out.append(text, size);
+    out += "</value></member>";
+}
+
+// The same catalogue text, written in one pass. Assumes the addresses need no escapes.
+std::string singlePass(const zv::DeviceLogin& login, const unsigned char* config,
+                       std::size_t reserve) {
+    std::string out;
+    out.reserve(reserve);
+    const std::int32_t count = login.channelCount;
+    const auto dockId = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(&login));
+    std::uint32_t base = 0;
+    std::memcpy(&base, config + zv::sdk::channelConfigBaseOffset, sizeof(base));
+    out += "<value><struct>";
+    appendInt(out, "count", count);
+    if (count > 0) {
+        out += "<member><name>rows</name><value><array><data>";
+        for (std::int32_t i = 0; i < count; ++i) {
+            out += "<value><struct>";
+            appendInt(out, "channel", i + 1);
+            appendText(out, "code", "", 0);
+            appendInt(out, "dockId", dockId);
+            appendInt(out, "dome", 1);
+            appendInt(out, "enabled", 1);
+            appendInt(out, "id", static_cast<std::int32_t>(base + static_cast<std::uint32_t>(i)));
+            const std::size_t offset = zv::sdk::channelConfigTableOffset +
+                                       zv::sdk::channelConfigEntrySize * static_cast<std::size_t>(i);
+            if (offset < zv::sdk::channelConfigSize) {
+                const char* ip = reinterpret_cast<const char*>(config + offset);
+                appendText(out, "ip", ip, strnlen(ip, zv::sdk::channelConfigSize - offset));
+            } else {
+                appendText(out, "ip", "", 0);
+            }
+            appendInt(out, "lable", i + 1);
+            char name[128] = {};
+            const int n = std::snprintf(name, sizeof(name), "\xCD\xA8\xB5\xC0%d", i + 1);
+            appendText(out, "name", name, static_cast<std::size_t>(n));
+            appendInt(out, "protocol", 0);
+            out += "</struct></value>";
+        }
+        out += "</data></array></value></member>";
+    }
+    out += "</struct></value>";
+    return out;
+}
+
+void catalogue(benchmark::State& state) {
+    const auto channels = static_cast<std::int32_t>(state.range(0));
+    const zv::DeviceLogin login = deviceWith(channels);
+    std::vector<unsigned char> config(zv::sdk::channelConfigSize);
+    zvsim_output("NET_DVR_GetDVRConfig", config.data(), static_cast<int>(config.size()));
+
+    const std::size_t capacity = 1u << 27;
+    char* buffer = static_cast<char*>(std::malloc(capacity));  // the host's, not counted
+    std::uint32_t length = 0;
+    if (zv::queryDevice(login, buffer, capacity, &length) != 0) state.SkipWithError("query failed");
+    const std::string reference = singlePass(login, config.data(), length);
+    if (reference != std::string(buffer, length)) state.SkipWithError("texts differ");
+
+    double treeSeconds = 0;
+    double singleSeconds = 0;
+    long long peakOverText = 0;
+    for (auto _ : state) {
+        const long long before = liveBytes.load();
+        peakBytes = before;
+        auto start = std::chrono::steady_clock::now();
+        zv::queryDevice(login, buffer, capacity, &length);
+        auto middle = std::chrono::steady_clock::now();
+        std::string plain = singlePass(login, config.data(), length);
+        benchmark::DoNotOptimize(plain.data());
+        auto end = std::chrono::steady_clock::now();
+        peakOverText = peakBytes.load() - before;
+        const double tree = std::chrono::duration<double>(middle - start).count();
+        treeSeconds += tree;
+        singleSeconds += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(tree);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["rows_per_s"] = channels * iterations / treeSeconds;
+    state.counters["bytes_per_s"] = length * iterations / treeSeconds;
+    state.counters["single_rows_per_s"] = channels * iterations / singleSeconds;
+    state.counters["tree_over_single"] = treeSeconds / singleSeconds;
+    state.counters["text_bytes"] = length;
+    state.counters["peak_over_text"] = static_cast<double>(peakOverText) / length;
+    std::free(buffer);
+}
+
+BENCHMARK(catalogue)->Arg(1)->Arg(256)->Arg(4096)->Arg(65790)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

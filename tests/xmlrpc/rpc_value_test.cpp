@@ -1,0 +1,412 @@
+#include "xmlrpc/rpc_value.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// Allocation budget for the out-of-memory tests: while armed, the
+// allocation after `allocationsLeft` successful ones fails.
+namespace {
+bool allocationLimitArmed = false;
+long allocationsLeft = 0;
+} // namespace
+
+// Neither side is inlined, so the compiler sees new paired with delete
+// rather than malloc with free.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    if (allocationLimitArmed) {
+        if (allocationsLeft == 0) {
+            throw std::bad_alloc();
+        }
+        --allocationsLeft;
+    }
+    if (void* block = std::malloc(size != 0 ? size : 1)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+
+namespace XmlRpc {
+namespace {
+
+static_assert(!std::is_base_of_v<std::exception, XmlRpcException>,
+              "a handler for std::exception must not catch XmlRpcException");
+
+// Runs the action and returns the XmlRpcException it throws.
+XmlRpcException thrownBy(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const XmlRpcException& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no XmlRpcException thrown";
+    return XmlRpcException("", 0);
+}
+
+const std::string arrayMessage = "type error: expected an array";
+const std::string sizeMessage = "can not get size of TypeInvalid";
+
+CalendarTime sampleTime() {
+    CalendarTime time{};
+    time.seconds = 3;
+    time.minutes = 5;
+    time.hours = 9;
+    time.dayOfMonth = 14;
+    time.month = 0;
+    time.yearsSince1900 = 114;
+    return time;
+}
+
+RpcValue sampleArray(int count) {
+    RpcValue array;
+    for (int i = 0; i < count; ++i) {
+        array.element(i) = i;
+    }
+    return array;
+}
+
+// One value of every non-empty kind except the containers, by name.
+std::vector<std::pair<const char*, RpcValue>> scalarKinds() {
+    const unsigned char bytes[] = {1, 2, 3};
+    std::vector<std::pair<const char*, RpcValue>> kinds;
+    kinds.emplace_back("Boolean", RpcValue::boolean(true));
+    kinds.emplace_back("Int", RpcValue(7));
+    kinds.emplace_back("Long", RpcValue::int64(7));
+    kinds.emplace_back("Double", RpcValue::float64(0.5));
+    kinds.emplace_back("String", RpcValue("text"));
+    kinds.emplace_back("DateTime", RpcValue::dateTime(sampleTime()));
+    kinds.emplace_back("Base64", RpcValue::base64(bytes, sizeof bytes));
+    return kinds;
+}
+
+TEST(RpcValueTest, ConstructionSetsKind) {
+    EXPECT_EQ(RpcValue().type(), RpcValue::TypeInvalid);
+    EXPECT_EQ(RpcValue(5).type(), RpcValue::TypeInt);
+    EXPECT_EQ(RpcValue("x").type(), RpcValue::TypeString);
+    EXPECT_EQ(RpcValue(std::string("a\0b", 3)).length(), 3);
+    // A null text pointer is taken as an empty text rather than read.
+    const char* none = nullptr;
+    RpcValue fromNull(none);
+    EXPECT_EQ(fromNull.type(), RpcValue::TypeString);
+    EXPECT_EQ(fromNull.length(), 0);
+    EXPECT_EQ(RpcValue::boolean(false).type(), RpcValue::TypeBoolean);
+    EXPECT_EQ(RpcValue::int64(1).type(), RpcValue::TypeLong);
+    EXPECT_EQ(RpcValue::float64(1.0).type(), RpcValue::TypeDouble);
+    EXPECT_EQ(RpcValue::dateTime(sampleTime()).type(), RpcValue::TypeDateTime);
+    EXPECT_EQ(RpcValue::base64(nullptr, 0).type(), RpcValue::TypeBase64);
+    static_assert(!std::is_constructible_v<RpcValue, bool>, "bool must not become an Int");
+    static_assert(!std::is_constructible_v<RpcValue, double>, "double must not become an Int");
+    static_assert(std::is_constructible_v<RpcValue, std::uint32_t>, "an unsigned 32-bit value is an Int");
+}
+
+TEST(RpcValueTest, MemberOnEmptyValueMakesStructWithOneEmptyMember) {
+    RpcValue value;
+    RpcValue& first = value.member("x");
+    EXPECT_EQ(value.type(), RpcValue::TypeStruct);
+    EXPECT_EQ(first.type(), RpcValue::TypeInvalid);
+    EXPECT_EQ(&value.member("x"), &first);
+    EXPECT_EQ(value.length(), 1);
+}
+
+TEST(RpcValueTest, MemberReferenceSurvivesFurtherInsertions) {
+    RpcValue value;
+    RpcValue& kept = value.member("m");
+    kept = 1;
+    for (int i = 0; i < 100; ++i) {
+        value.member("n" + std::to_string(i)) = i;
+    }
+    EXPECT_EQ(&value.member("m"), &kept);
+    EXPECT_EQ(kept.xmlText(), "<value><int>1</int></value>");
+}
+
+TEST(RpcValueTest, MemberOnEmptyTextMakesStruct) {
+    RpcValue value("");
+    value.member("x") = 1;
+    EXPECT_EQ(value.type(), RpcValue::TypeStruct);
+    EXPECT_EQ(value.length(), 1);
+}
+
+TEST(RpcValueTest, MemberOnNonStructThrowsNamingTheMember) {
+    auto kinds = scalarKinds();
+    kinds.emplace_back("Array", sampleArray(2));
+    for (auto& kind : kinds) {
+        SCOPED_TRACE(kind.first);
+        RpcValue& value = kind.second;
+        const std::string before = value.xmlText();
+        const RpcValue::Type kindBefore = value.type();
+        const XmlRpcException error = thrownBy([&] { value.member("na\"me"); });
+        EXPECT_EQ(error.message, "type error: expected a struct, [\"na\"me\"]");
+        EXPECT_EQ(error.code, -1);
+        EXPECT_EQ(value.type(), kindBefore);
+        EXPECT_EQ(value.xmlText(), before);
+    }
+}
+
+TEST(RpcValueTest, MembersAreOrderedByUnsignedBytes) {
+    RpcValue value;
+    for (const char* name : {"b", "\xC3", "a", "B", "ab", "z"}) {
+        value.member(name) = 1;
+    }
+    const std::string one = "<value><int>1</int></value>";
+    std::string expected = "<value><struct>";
+    for (const char* name : {"B", "a", "ab", "b", "z", "\xC3"}) {
+        expected += std::string("<member><name>") + name + "</name>" + one + "</member>";
+    }
+    expected += "</struct></value>";
+    EXPECT_EQ(value.xmlText(), expected);
+}
+
+TEST(MemberNameOrderTest, ComparesBytesUnsignedWithPrefixFirst) {
+    const MemberNameOrder less;
+    EXPECT_TRUE(less("B", "a"));
+    EXPECT_TRUE(less("a", "ab"));
+    EXPECT_TRUE(less("ab", "b"));
+    EXPECT_TRUE(less("", "a"));
+    EXPECT_TRUE(less("z", "\x80"));
+    EXPECT_FALSE(less("a", "a"));
+    EXPECT_FALSE(less("", ""));
+    EXPECT_FALSE(less("ab", "a"));
+}
+
+TEST(RpcValueTest, ElementGrowsButNeverShrinks) {
+    RpcValue value;
+    value.element(4);
+    EXPECT_EQ(value.type(), RpcValue::TypeArray);
+    EXPECT_EQ(value.length(), 5);
+    value.element(0) = 10;
+    value.element(2);
+    EXPECT_EQ(value.length(), 5);
+    value.ensureElements(3);
+    EXPECT_EQ(value.length(), 5);
+    value.ensureElements(7);
+    EXPECT_EQ(value.length(), 7);
+    EXPECT_EQ(value.element(0).xmlText(), "<value><int>10</int></value>");
+    EXPECT_EQ(value.element(5).type(), RpcValue::TypeInvalid);
+    EXPECT_EQ(value.element(6).type(), RpcValue::TypeInvalid);
+}
+
+TEST(RpcValueTest, EnsureElementsZeroMakesEmptyArray) {
+    RpcValue value;
+    value.ensureElements(0);
+    EXPECT_EQ(value.type(), RpcValue::TypeArray);
+    EXPECT_EQ(value.length(), 0);
+}
+
+TEST(RpcValueTest, ElementOnNonArrayThrows) {
+    auto kinds = scalarKinds();
+    RpcValue structValue;
+    structValue.member("m") = 1;
+    kinds.emplace_back("Struct", structValue);
+    kinds.emplace_back("empty String", RpcValue(""));
+    for (auto& kind : kinds) {
+        SCOPED_TRACE(kind.first);
+        RpcValue& value = kind.second;
+        const std::string before = value.xmlText();
+        const RpcValue::Type kindBefore = value.type();
+        for (const XmlRpcException& error : {thrownBy([&] { value.element(0); }),
+                                             thrownBy([&] { value.ensureElements(1); })}) {
+            EXPECT_EQ(error.message, arrayMessage);
+            EXPECT_EQ(error.code, -1);
+        }
+        EXPECT_EQ(value.type(), kindBefore);
+        EXPECT_EQ(value.xmlText(), before);
+    }
+}
+
+TEST(RpcValueTest, NegativeOrOverlongIndexThrowsAndLeavesValue) {
+    const std::int32_t maximum = std::numeric_limits<std::int32_t>::max();
+    const std::int32_t minimum = std::numeric_limits<std::int32_t>::min();
+    RpcValue empty;
+    RpcValue array = sampleArray(3);
+    for (RpcValue* value : {&empty, &array}) {
+        const std::string before = value->xmlText();
+        const RpcValue::Type kindBefore = value->type();
+        const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+            {"element(-1)", [&] { value->element(-1); }},
+            {"element(min)", [&] { value->element(minimum); }},
+            {"element(max)", [&] { value->element(maximum); }},
+            {"ensureElements(-1)", [&] { value->ensureElements(-1); }},
+            {"ensureElements(min)", [&] { value->ensureElements(minimum); }},
+        };
+        for (const auto& [callName, call] : calls) {
+            SCOPED_TRACE(callName);
+            const XmlRpcException error = thrownBy(call);
+            EXPECT_EQ(error.message, arrayMessage);
+            EXPECT_EQ(error.code, -1);
+            EXPECT_EQ(value->type(), kindBefore);
+            EXPECT_EQ(value->xmlText(), before);
+        }
+    }
+}
+
+TEST(RpcValueTest, LengthOfSizedKinds) {
+    const unsigned char bytes[4] = {};
+    RpcValue structValue;
+    structValue.member("a");
+    structValue.member("b");
+    EXPECT_EQ(RpcValue("12345").length(), 5);
+    EXPECT_EQ(RpcValue::base64(bytes, sizeof bytes).length(), 4);
+    EXPECT_EQ(sampleArray(3).length(), 3);
+    EXPECT_EQ(structValue.length(), 2);
+}
+
+TEST(RpcValueTest, LengthOfUnsizedKindsThrows) {
+    std::vector<std::pair<const char*, RpcValue>> kinds;
+    kinds.emplace_back("Invalid", RpcValue());
+    for (auto& kind : scalarKinds()) {
+        const std::string name = kind.first;
+        if (name != "String" && name != "Base64") {
+            kinds.push_back(std::move(kind));
+        }
+    }
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.first);
+        const RpcValue& value = kind.second;
+        const XmlRpcException error = thrownBy([&] { (void)value.length(); });
+        EXPECT_EQ(error.message, sizeMessage);
+        EXPECT_EQ(error.code, -1);
+    }
+}
+
+TEST(RpcValueTest, ResetReleasesAndEmpties) {
+    RpcValue value;
+    value.member("a").element(3) = "text";
+    value.reset();
+    EXPECT_EQ(value.type(), RpcValue::TypeInvalid);
+    EXPECT_EQ(value.xmlText(), "");
+}
+
+TEST(RpcValueTest, CopyOfEveryKindWritesTheSame) {
+    auto kinds = scalarKinds();
+    kinds.emplace_back("Invalid", RpcValue());
+    kinds.emplace_back("Array", sampleArray(3));
+    RpcValue structValue;
+    structValue.member("x").member("y") = "deep";
+    kinds.emplace_back("Struct", structValue);
+    for (const auto& [kindName, value] : kinds) {
+        SCOPED_TRACE(kindName);
+        const RpcValue constructed(value);
+        RpcValue assigned("old");
+        assigned = value;
+        EXPECT_EQ(constructed.type(), value.type());
+        EXPECT_EQ(constructed.xmlText(), value.xmlText());
+        EXPECT_EQ(assigned.type(), value.type());
+        EXPECT_EQ(assigned.xmlText(), value.xmlText());
+    }
+}
+
+TEST(RpcValueTest, CopiesAreIndependentBothWays) {
+    RpcValue source;
+    source.member("list").element(1).member("name") = "one";
+    source.member("n") = 1;
+    const std::string sourceText = source.xmlText();
+
+    RpcValue copy(source);
+    copy.member("extra") = 2;
+    copy.member("list").element(1).member("name") = "changed";
+    copy.member("list").element(5);
+    EXPECT_EQ(source.xmlText(), sourceText);
+
+    const std::string copyText = copy.xmlText();
+    source.member("another") = 3;
+    source.member("list").element(0) = "filled";
+    EXPECT_EQ(copy.xmlText(), copyText);
+    EXPECT_NE(copy.xmlText(), source.xmlText());
+}
+
+TEST(RpcValueTest, SelfAssignmentLeavesValue) {
+    RpcValue value;
+    value.member("a").element(2) = "x";
+    const std::string before = value.xmlText();
+    RpcValue& alias = value;
+    value = alias;
+    EXPECT_EQ(value.xmlText(), before);
+    value = std::move(alias);
+    EXPECT_EQ(value.xmlText(), before);
+}
+
+TEST(RpcValueTest, AssigningFromOwnDescendantKeepsTheDescendant) {
+    RpcValue value;
+    value.member("inner").member("leaf") = "kept";
+    value.member("other") = 1;
+    value = value.member("inner");
+    EXPECT_EQ(value.xmlText(),
+              "<value><struct><member><name>leaf</name><value>kept</value></member></struct></value>");
+
+    RpcValue moved;
+    moved.element(0).element(0) = 5;
+    moved = std::move(moved.element(0));
+    EXPECT_EQ(moved.xmlText(), "<value><array><data><value><int>5</int></value></data></array></value>");
+}
+
+TEST(RpcValueTest, AssigningIntOverStructReleasesIt) {
+    RpcValue root;
+    root.member("m").member("a").element(3).member("b") = "deep";
+    root.member("m") = 4;
+    EXPECT_EQ(root.member("m").type(), RpcValue::TypeInt);
+    EXPECT_EQ(root.xmlText(), "<value><struct><member><name>m</name><value><int>4</int></value></member>"
+                              "</struct></value>");
+    // Leaks of the released struct are reported by the leak checker.
+}
+
+TEST(RpcValueTest, MoveLeavesSourceEmpty) {
+    RpcValue source;
+    source.member("a") = "x";
+    const std::string text = source.xmlText();
+
+    RpcValue constructed(std::move(source));
+    EXPECT_EQ(source.type(), RpcValue::TypeInvalid);
+    EXPECT_EQ(constructed.xmlText(), text);
+
+    RpcValue assigned(3);
+    assigned = std::move(constructed);
+    EXPECT_EQ(constructed.type(), RpcValue::TypeInvalid);
+    EXPECT_EQ(assigned.xmlText(), text);
+}
+
+TEST(RpcValueTest, CopyAssignmentOutOfMemoryLeavesTargetEmpty) {
+    RpcValue source;
+    for (int i = 0; i < 4; ++i) {
+        RpcValue& row = source.member("rows").element(i);
+        row.member("name") = "a name longer than the short-string buffer";
+        row.member("id") = i;
+    }
+    const std::string sourceText = source.xmlText();
+
+    bool copied = false;
+    for (long budget = 0; !copied; ++budget) {
+        SCOPED_TRACE(budget);
+        RpcValue target;
+        target.member("old").element(2) = "old payload";
+        allocationsLeft = budget;
+        allocationLimitArmed = true;
+        try {
+            target = source;
+            copied = true;
+        } catch (const std::bad_alloc&) {
+        }
+        allocationLimitArmed = false;
+        if (copied) {
+            EXPECT_EQ(target.xmlText(), sourceText);
+        } else {
+            EXPECT_EQ(target.type(), RpcValue::TypeInvalid);
+        }
+        EXPECT_EQ(source.xmlText(), sourceText);
+        ASSERT_LT(budget, 1000);
+    }
+}
+
+} // namespace
+} // namespace XmlRpc

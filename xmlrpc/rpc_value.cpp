@@ -1,0 +1,255 @@
+#include "xmlrpc/rpc_value.h"
+
+#include <limits>
+#include <memory>
+#include <tuple>
+#include <utility>
+
+namespace XmlRpc {
+
+namespace {
+
+constexpr std::int32_t errorCode = -1;
+
+[[noreturn]] void throwExpectedArray() {
+    throw XmlRpcException("type error: expected an array", errorCode);
+}
+
+[[noreturn]] void throwExpectedStruct(std::string_view name) {
+    std::string message = "type error: expected a struct, [\"";
+    message.append(name.data(), name.size());
+    message += "\"]";
+    throw XmlRpcException(std::move(message), errorCode);
+}
+
+} // namespace
+
+bool MemberNameOrder::operator()(std::string_view left, std::string_view right) const noexcept {
+    // Names are short, so a plain loop beats a call to memcmp.
+    const std::size_t common = left.size() < right.size() ? left.size() : right.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto l = static_cast<unsigned char>(left[i]);
+        const auto r = static_cast<unsigned char>(right[i]);
+        if (l != r) {
+            return l < r;
+        }
+    }
+    return left.size() < right.size();
+}
+
+RpcValue::RpcValue(const char* text) : RpcValue(std::string_view(text != nullptr ? text : "")) {}
+
+RpcValue::RpcValue(std::string_view text) : kind(TypeInvalid) {
+    payload.asLong = 0;
+    payload.asString = new std::string(text);
+    kind = TypeString;
+}
+
+RpcValue::RpcValue(const RpcValue& other) : kind(TypeInvalid) {
+    payload.asLong = 0;
+    copyFrom(other);
+}
+
+RpcValue::RpcValue(RpcValue&& other) noexcept : kind(other.kind), payload(other.payload) {
+    other.kind = TypeInvalid;
+    other.payload.asLong = 0;
+}
+
+RpcValue& RpcValue::operator=(const RpcValue& other) {
+    if (this == &other) {
+        return *this;
+    }
+    // The copy is made before the old payload goes, so a source that lives
+    // inside this value (v = v.member("x")) is still intact while it is read.
+    RpcValue copy;
+    try {
+        copy.copyFrom(other);
+    } catch (...) {
+        reset();
+        throw;
+    }
+    reset();
+    kind = copy.kind;
+    payload = copy.payload;
+    copy.kind = TypeInvalid;
+    copy.payload.asLong = 0;
+    return *this;
+}
+
+RpcValue& RpcValue::operator=(RpcValue&& other) noexcept {
+    if (this != &other) {
+        // Detach first: the source may live inside this value.
+        const Type otherKind = other.kind;
+        const Payload otherPayload = other.payload;
+        other.kind = TypeInvalid;
+        other.payload.asLong = 0;
+        reset();
+        kind = otherKind;
+        payload = otherPayload;
+    }
+    return *this;
+}
+
+void RpcValue::copyFrom(const RpcValue& other) {
+    // The kind is set only once the payload is complete; a failed
+    // allocation leaves this value empty.
+    switch (other.kind) {
+    case TypeInvalid:
+        return;
+    case TypeBoolean:
+    case TypeInt:
+    case TypeLong:
+    case TypeDouble:
+        payload = other.payload;
+        break;
+    case TypeString:
+        payload.asString = new std::string(*other.payload.asString);
+        break;
+    case TypeDateTime:
+        payload.asDateTime = new CalendarTime(*other.payload.asDateTime);
+        break;
+    case TypeBase64:
+        payload.asBase64 = new ByteSequence(*other.payload.asBase64);
+        break;
+    case TypeArray:
+        payload.asArray = new ValueArray(*other.payload.asArray);
+        break;
+    case TypeStruct:
+        payload.asStruct = new ValueStruct(*other.payload.asStruct);
+        break;
+    }
+    kind = other.kind;
+}
+
+RpcValue RpcValue::boolean(bool value) noexcept {
+    RpcValue result;
+    result.payload.asBoolean = value ? 1 : 0;
+    result.kind = TypeBoolean;
+    return result;
+}
+
+RpcValue RpcValue::int64(std::int64_t value) noexcept {
+    RpcValue result;
+    result.payload.asLong = value;
+    result.kind = TypeLong;
+    return result;
+}
+
+RpcValue RpcValue::float64(double value) noexcept {
+    RpcValue result;
+    result.payload.asDouble = value;
+    result.kind = TypeDouble;
+    return result;
+}
+
+RpcValue RpcValue::dateTime(const CalendarTime& time) {
+    RpcValue result;
+    result.payload.asDateTime = new CalendarTime(time);
+    result.kind = TypeDateTime;
+    return result;
+}
+
+RpcValue RpcValue::base64(const void* bytes, std::size_t count) {
+    const auto* first = static_cast<const unsigned char*>(bytes);
+    RpcValue result;
+    result.payload.asBase64 = count != 0 ? new ByteSequence(first, first + count) : new ByteSequence();
+    result.kind = TypeBase64;
+    return result;
+}
+
+void RpcValue::reset() noexcept {
+    switch (kind) {
+    case TypeString:
+        delete payload.asString;
+        break;
+    case TypeDateTime:
+        delete payload.asDateTime;
+        break;
+    case TypeBase64:
+        delete payload.asBase64;
+        break;
+    case TypeArray:
+        delete payload.asArray;
+        break;
+    case TypeStruct:
+        delete payload.asStruct;
+        break;
+    case TypeInvalid:
+    case TypeBoolean:
+    case TypeInt:
+    case TypeLong:
+    case TypeDouble:
+        break;
+    }
+    kind = TypeInvalid;
+    payload.asLong = 0;
+}
+
+RpcValue& RpcValue::member(std::string_view name) {
+    if (kind == TypeString && payload.asString->empty()) {
+        reset();
+    }
+    if (kind == TypeInvalid) {
+        payload.asStruct = new ValueStruct();
+        kind = TypeStruct;
+    } else if (kind != TypeStruct) {
+        throwExpectedStruct(name);
+    }
+    ValueStruct& members = *payload.asStruct;
+    auto place = members.lower_bound(name);
+    if (place == members.end() || members.key_comp()(name, place->first)) {
+        place = members.emplace_hint(place, std::piecewise_construct, std::forward_as_tuple(name),
+                                     std::forward_as_tuple());
+    }
+    return place->second;
+}
+
+RpcValue& RpcValue::element(std::int32_t index) {
+    // index + 1 must be a valid count.
+    if (index < 0 || index == std::numeric_limits<std::int32_t>::max()) {
+        throwExpectedArray();
+    }
+    ensureElements(index + 1);
+    return (*payload.asArray)[static_cast<std::size_t>(index)];
+}
+
+void RpcValue::ensureElements(std::int32_t count) {
+    if (count < 0) {
+        throwExpectedArray();
+    }
+    const auto wanted = static_cast<std::size_t>(count);
+    if (kind == TypeInvalid) {
+        payload.asArray = new ValueArray(wanted);
+        kind = TypeArray;
+    } else if (kind == TypeArray) {
+        if (payload.asArray->size() < wanted) {
+            payload.asArray->resize(wanted);
+        }
+    } else {
+        throwExpectedArray();
+    }
+}
+
+std::int32_t RpcValue::length() const {
+    switch (kind) {
+    case TypeString:
+        return static_cast<std::int32_t>(payload.asString->size());
+    case TypeBase64:
+        return static_cast<std::int32_t>(payload.asBase64->size());
+    case TypeArray:
+        return static_cast<std::int32_t>(payload.asArray->size());
+    case TypeStruct:
+        return static_cast<std::int32_t>(payload.asStruct->size());
+    case TypeInvalid:
+    case TypeBoolean:
+    case TypeInt:
+    case TypeLong:
+    case TypeDouble:
+    case TypeDateTime:
+        break;
+    }
+    // The message names TypeInvalid whatever the kind.
+    throw XmlRpcException("can not get size of TypeInvalid", errorCode);
+}
+
+} // namespace XmlRpc
