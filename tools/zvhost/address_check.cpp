@@ -13,15 +13,21 @@ bool checkDeviceAddress(const std::string& address, std::string& reason) {
         reason = "it does not begin with \"zv://\"";
         return false;
     }
-    const std::size_t at = address.rfind('@');
-    const std::string body = address.substr(0, at);
-    const std::size_t colon = body.rfind(':');
+    // Only the last colon of the whole address separates the port, and an
+    // at sign may follow it (everything from there on is ignored).
+    const std::size_t colon = address.rfind(':');
     if (colon == std::string::npos || colon < schemeLength) {
         reason = "it has no \":PORT\" after the host";
         return false;
     }
-    const std::string host = body.substr(schemeLength, colon - schemeLength);
-    const std::string port = body.substr(colon + 1);
+    const std::size_t at = address.rfind('@');
+    if (at != std::string::npos && at < colon) {
+        reason = "the text after \"@\" must not hold a colon";
+        return false;
+    }
+    const std::string host = address.substr(schemeLength, colon - schemeLength);
+    const std::string port =
+        address.substr(colon + 1, at == std::string::npos ? std::string::npos : at - colon - 1);
     if (host.empty() || host.size() > hostLimit) {
         reason = "the host must have 1 to 31 bytes";
         return false;
