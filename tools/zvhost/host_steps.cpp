@@ -419,9 +419,9 @@ void HostSteps::playback(ZvDeviceLogin* login, std::int32_t channel, TimeRange r
     transport("net_archiveStep", api_.archiveStep, stream);
     position(stream, range);
 
-    const std::uint32_t middle = range.from + (range.to - range.from) / 2;
-    const int seek = api_.archiveSeek(stream, static_cast<std::int32_t>(middle));
-    if (!show(report_, "net_archiveSeek(playback, " + localText(middle) + ")", seek,
+    const std::uint32_t target = range.from + (range.to - range.from) / 4 * 3;
+    const int seek = api_.archiveSeek(stream, static_cast<std::int32_t>(target));
+    if (!show(report_, "net_archiveSeek(playback, " + localText(target) + ")", seek,
               zvhost::transport(seek)))
         fail(exitStepFailed);
     position(stream, range);
