@@ -5,7 +5,6 @@
 #include <iostream>
 
 #if defined(_WIN32)
-#include <io.h>
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -55,9 +54,19 @@ std::string programFolder() {
     return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
 }
 
-bool inputIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
+namespace {
 
-bool outputIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
+// A console handle, not merely a character device (the NUL device is one too).
+bool isConsole(DWORD which) {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+}  // namespace
+
+bool inputIsTerminal() { return isConsole(STD_INPUT_HANDLE); }
+
+bool outputIsTerminal() { return isConsole(STD_OUTPUT_HANDLE); }
 
 bool readHiddenLine(std::string& line) {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
