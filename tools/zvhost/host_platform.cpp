@@ -18,10 +18,6 @@ namespace zvhost {
 
 #if defined(_WIN32)
 
-DynamicLibrary::~DynamicLibrary() {
-    if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(handle_));
-}
-
 bool DynamicLibrary::open(const std::string& path, std::string& error) {
     // With an absolute path, the plug-in's own folder is searched first for
     // the vendor DLLs it imports.
@@ -97,10 +93,6 @@ void setEnvironmentValue(const char* name, const char* value) {
 void prepareConsole() { SetConsoleOutputCP(CP_UTF8); }
 
 #else
-
-DynamicLibrary::~DynamicLibrary() {
-    if (handle_ != nullptr) dlclose(handle_);
-}
 
 bool DynamicLibrary::open(const std::string& path, std::string& error) {
     // The plug-in finds the vendor libraries beside it through its own run path.

@@ -6,11 +6,12 @@
 
 namespace zvhost {
 
-// A loaded dynamic library, closed when the object goes.
+// A loaded dynamic library. It stays loaded until the process ends: the
+// vendor libraries behind the plug-in may keep threads of their own past
+// their clean-up call, and unloading code under a running thread crashes.
 class DynamicLibrary {
 public:
     DynamicLibrary() = default;
-    ~DynamicLibrary();
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
