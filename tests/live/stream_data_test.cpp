@@ -202,16 +202,20 @@ struct Gate {
         std::unique_lock<std::mutex> lock(gate.mutex);
         gate.opened.wait(lock, [&] { return gate.open; });
     }
-    void release() {
+    void set(bool nowOpen) {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            open = true;
+            open = nowOpen;
         }
         opened.notify_all();
     }
 };
 
 TEST_F(StreamDataTest, FullDecoderBufferHoldsTheFeedWithoutLoss) {
+    Gate::instance().set(false);
+    struct OpenAtEnd {
+        ~OpenAtEnd() { Gate::instance().set(true); }  // never leave the decoder held
+    } openAtEnd;
     ZvStreamHandle* stream =
         net_realOpen(login(), 1, 0, nullptr, Gate::holdFrame, 0, nullptr, nullptr);
     ASSERT_NE(stream, nullptr);
@@ -227,7 +231,7 @@ TEST_F(StreamDataTest, FullDecoderBufferHoldsTheFeedWithoutLoss) {
               1);
     ASSERT_TRUE(waitForCalls("PlayM4_InputData", 1 + 4 + 1));  // a refused offer was retried
     EXPECT_EQ(zvsim_inputAccepted(), 1 + 3);
-    Gate::instance().release();
+    Gate::instance().set(true);
     ASSERT_EQ(zvsim_waitPackets(playHandle(stream)), 1);
     EXPECT_EQ(zvsim_inputAccepted(), 1 + count);
     ASSERT_EQ(zvsim_waitFrames(port), 1);
