@@ -90,7 +90,7 @@ Bool stop(std::int32_t port) {
     StandinScope scope;
     const auto target = findPort(port);
     if (!target) return 0;
-    target->stop();
+    target->pause();
     return 1;
 }
 
