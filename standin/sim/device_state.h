@@ -1,6 +1,7 @@
 #pragma once
 // State the simulated device's parts share: its logins, the last error of
 // each thread, and the clock that numbers its live frames.
+#include <chrono>
 #include <cstdint>
 
 namespace zvsim::sim {
@@ -23,7 +24,8 @@ int refuse(ErrorCode code);
 std::int32_t refuseOpen(ErrorCode code);
 
 // The number of the live frame the device shows now: 25 a second since the
-// device was first used.
+// device was first used; and the moment a frame begins.
 std::uint32_t liveFrameNow();
+std::chrono::steady_clock::time_point liveFrameStart(std::uint32_t frame);
 
 }  // namespace zvsim::sim

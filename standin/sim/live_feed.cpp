@@ -14,7 +14,8 @@ namespace zvsim::sim {
 
 namespace {
 
-constexpr auto framePeriod = std::chrono::milliseconds(40);
+// A wake-up later than this many frames skips ahead instead of catching up.
+constexpr std::uint32_t catchUpLimit = 25;
 constexpr double toneHz = 440.0;
 constexpr double twoPi = 6.283185307179586;
 
@@ -49,8 +50,7 @@ void writeAudio(std::vector<std::uint8_t>& packet, std::uint32_t frame) {
 LiveFeed::LiveFeed(std::int32_t playHandle, std::int32_t channel)
     : playHandle_(playHandle),
       header_(sizeof(StreamHeader)),
-      next_(std::chrono::steady_clock::now()),
-      lastFrame_(liveFrameNow() - 1),
+      lastFrame_(liveFrameNow()),
       thread_([this](Tick&) { tick(); }) {
     const StreamHeader fields{{headerMagic[0], headerMagic[1], headerMagic[2], headerMagic[3],
                                headerMagic[4], headerMagic[5], headerMagic[6], headerMagic[7]},
@@ -77,7 +77,7 @@ void LiveFeed::deliver(zv::sdk::RealDataCallback callback, void* user, std::uint
 }
 
 void LiveFeed::tick() {
-    std::this_thread::sleep_until(next_);
+    std::this_thread::sleep_until(liveFrameStart(lastFrame_ + 1));
     zv::sdk::RealDataCallback callback;
     void* user;
     bool sendHeader;
@@ -89,18 +89,21 @@ void LiveFeed::tick() {
         if (sendHeader) newCallback_ = false;
     }
     if (sendHeader) deliver(callback, user, headerDataType, header_);
-    // The device shows the frame of the moment; a late tick skips ahead.
-    const std::uint32_t frame = liveFrameNow();
-    if (frame != lastFrame_) {
-        lastFrame_ = frame;
-        writeVideo(video_, frame);
-        writeAudio(audio_, frame);
+    // Every frame since the last tick, in order: a coarse timer delays
+    // packets but loses none.
+    const std::uint32_t now = liveFrameNow();
+    if (callback == nullptr) {
+        lastFrame_ = now;  // nobody takes the stream's data yet
+        return;
+    }
+    if (now - lastFrame_ > catchUpLimit) lastFrame_ = now - 1;
+    while (lastFrame_ != now) {
+        ++lastFrame_;
+        writeVideo(video_, lastFrame_);
+        writeAudio(audio_, lastFrame_);
         deliver(callback, user, streamDataType, video_);
         deliver(callback, user, streamDataType, audio_);
     }
-    next_ += framePeriod;
-    const auto now = std::chrono::steady_clock::now();
-    if (next_ < now) next_ = now;
 }
 
 }  // namespace zvsim::sim

@@ -1,10 +1,9 @@
 #pragma once
 // One live stream of the simulated device. Its delivery thread (a
-// DeliveryThread that ticks 25 times a second) sends, once a raw-data
+// DeliveryThread that ticks with the device's frames) sends, once a raw-data
 // callback is registered, the stream header and then a video packet and an
-// audio packet per tick. stop() joins the thread, so no callback runs once
+// audio packet for every frame, 25 a second. stop() joins the thread, so no callback runs once
 // it has returned.
-#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -40,7 +39,6 @@ private:
     std::vector<std::uint8_t> header_;
     std::vector<std::uint8_t> video_;
     std::vector<std::uint8_t> audio_;
-    std::chrono::steady_clock::time_point next_;
     std::uint32_t lastFrame_;
     DeliveryThread<Tick> thread_;  // last: it may tick as soon as it exists
 };

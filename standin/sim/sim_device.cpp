@@ -62,6 +62,10 @@ std::uint32_t liveFrameNow() {
         std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 40);
 }
 
+Clock::time_point liveFrameStart(std::uint32_t frame) {
+    return deviceStart() + std::chrono::milliseconds(std::int64_t{frame} * 40);
+}
+
 Bool init() {
     StandinScope scope;
     deviceStart();
