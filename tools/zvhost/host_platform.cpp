@@ -78,13 +78,6 @@ bool readHiddenLine(std::string& line) {
     return ok;
 }
 
-bool environmentValue(const char* name, std::string& value) {
-    const char* text = std::getenv(name);
-    if (text == nullptr) return false;
-    value = text;
-    return true;
-}
-
 void setEnvironmentValue(const char* name, const char* value) {
     // The runtime's copy (read by getenv) and the process block both change.
     _putenv_s(name, value);
@@ -139,17 +132,17 @@ bool readHiddenLine(std::string& line) {
     return ok;
 }
 
+void setEnvironmentValue(const char* name, const char* value) { setenv(name, value, 1); }
+
+void prepareConsole() {}
+
+#endif
+
 bool environmentValue(const char* name, std::string& value) {
     const char* text = std::getenv(name);
     if (text == nullptr) return false;
     value = text;
     return true;
 }
-
-void setEnvironmentValue(const char* name, const char* value) { setenv(name, value, 1); }
-
-void prepareConsole() {}
-
-#endif
 
 }  // namespace zvhost

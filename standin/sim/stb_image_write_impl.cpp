@@ -1,5 +1,0 @@
-// The image writer's code for the stand-in libraries.
-// Built as C++20, where shifts of signed values that run past the top bit
-// are defined: the library's bit packing relies on them.
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include "stb_image_write.h"
