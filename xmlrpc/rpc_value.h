@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "xmlrpc/member_storage.h"
 #include "xmlrpc/xmlrpc_exception.h"
 
 namespace XmlRpc {
@@ -53,7 +55,9 @@ public:
     };
 
     using ValueArray = std::vector<RpcValue>;
-    using ValueStruct = std::map<std::string, RpcValue, MemberNameOrder>;
+    using ValueStruct = std::map<std::string, RpcValue, MemberNameOrder,
+                                 MemberAllocator<std::pair<const std::string, RpcValue>>>;
+    class MemberMap;
     using ByteSequence = std::vector<unsigned char>;
 
     RpcValue() noexcept : kind(TypeInvalid) { payload.asLong = 0; }
@@ -115,7 +119,7 @@ private:
         CalendarTime* asDateTime;
         ByteSequence* asBase64;
         ValueArray* asArray;
-        ValueStruct* asStruct;
+        MemberMap* asStruct;
     };
     static_assert(sizeof(Payload) == 8, "the payload is 8 bytes wide");
 
@@ -124,6 +128,27 @@ private:
 
     Type kind;
     Payload payload;
+};
+
+// The payload of a struct: its member map, whose nodes come from storage
+// that starts inside this record (room for a few members) and lives as long
+// as the map.
+class RpcValue::MemberMap {
+public:
+    MemberMap() : members(ValueStruct::allocator_type(storage)) {}
+    MemberMap(const MemberMap&) = delete;
+    MemberMap& operator=(const MemberMap&) = delete;
+
+private:
+    // Estimated size of one map node: the name and value plus the tree links.
+    static constexpr std::size_t nodeEstimate = sizeof(ValueStruct::value_type) + 4 * sizeof(void*);
+    static constexpr std::size_t firstPieces = 4;
+
+    alignas(ValueStruct::value_type) unsigned char firstBlock[firstPieces * nodeEstimate];
+    MemberStorage storage{firstBlock, sizeof(firstBlock)};
+
+public:
+    ValueStruct members;  // after the storage: it is destroyed first
 };
 
 } // namespace XmlRpc

@@ -393,7 +393,7 @@ std::string RpcValue::xmlText() const {
     case TypeArray:
         return arrayText(*payload.asArray);
     case TypeStruct:
-        return structText(*payload.asStruct);
+        return structText(payload.asStruct->members);
     }
     return std::string();
 }
