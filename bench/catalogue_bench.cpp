@@ -9,6 +9,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <new>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,12 @@ std::string singlePass(const zv::DeviceLogin& login, const unsigned char* config
     return out;
 }
 
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 void catalogue(benchmark::State& state) {
     const auto channels = static_cast<std::int32_t>(state.range(0));
     const zv::DeviceLogin login = deviceWith(channels);
@@ -155,15 +162,31 @@ void catalogue(benchmark::State& state) {
     const long long queryPeak = peakBytes.load();
     if (liveBytes.load() != 0) state.SkipWithError("the counted query left bytes behind");
 
+    // Page faults (fresh pages from the system) per query and per single
+    // pass, over a few untimed rounds run like the timed ones.
+    constexpr int faultRounds = 3;
+    long treeFaults = 0;
+    long singleFaults = 0;
+    for (int round = 0; round < faultRounds; ++round) {
+        const long before = minorFaults();
+        zv::queryDevice(login, buffer, capacity, &length);
+        const long between = minorFaults();
+        std::string plain = singlePass(login, config.data(), length);
+        benchmark::DoNotOptimize(plain.data());
+        plain = std::string();
+        treeFaults += between - before;
+        singleFaults += minorFaults() - between;
+    }
+
     double treeSeconds = 0;
     double singleSeconds = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now();
         zv::queryDevice(login, buffer, capacity, &length);
-        auto middle = std::chrono::steady_clock::now();
+        const auto middle = std::chrono::steady_clock::now();
         std::string plain = singlePass(login, config.data(), length);
         benchmark::DoNotOptimize(plain.data());
-        auto end = std::chrono::steady_clock::now();
+        const auto end = std::chrono::steady_clock::now();
         const double tree = std::chrono::duration<double>(middle - start).count();
         treeSeconds += tree;
         singleSeconds += std::chrono::duration<double>(end - middle).count();
@@ -176,6 +199,8 @@ void catalogue(benchmark::State& state) {
     state.counters["tree_over_single"] = treeSeconds / singleSeconds;
     state.counters["text_bytes"] = length;
     state.counters["peak_over_text"] = static_cast<double>(queryPeak) / length;
+    state.counters["tree_faults"] = static_cast<double>(treeFaults) / faultRounds;
+    state.counters["single_faults"] = static_cast<double>(singleFaults) / faultRounds;
     std::free(buffer);
 }
 
