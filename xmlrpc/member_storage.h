@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 namespace XmlRpc {
@@ -18,11 +19,27 @@ public:
     MemberStorage& operator=(const MemberStorage&) = delete;
     ~MemberStorage();
 
-    // Room for bytes at the given alignment; throws std::bad_alloc.
-    void* allocate(std::size_t bytes, std::size_t alignment);
+    // Room for bytes at the given alignment (a power of two); throws
+    // std::bad_alloc.
+    void* allocate(std::size_t bytes, std::size_t alignment) {
+        std::size_t padding = paddingAt(cursor, alignment);
+        const auto room = static_cast<std::size_t>(end - cursor);
+        if (room < padding || room - padding < bytes) {
+            addBlock(bytes, alignment);
+            padding = paddingAt(cursor, alignment);
+        }
+        unsigned char* at = cursor + padding;
+        cursor = at + bytes;
+        return at;
+    }
     // Only the latest piece is taken back (a node whose value could not be
     // made); any other piece stays until the storage goes.
-    void deallocate(void* piece, std::size_t bytes) noexcept;
+    void deallocate(void* piece, std::size_t bytes) noexcept {
+        auto* first = static_cast<unsigned char*>(piece);
+        if (first + bytes == cursor) {
+            cursor = first;
+        }
+    }
 
 private:
     struct Block {
@@ -31,6 +48,11 @@ private:
 
     static constexpr std::size_t firstBlockPieces = 8;
     static constexpr std::size_t maxBlockPieces = 256;
+
+    // Bytes from at to the next multiple of alignment.
+    static std::size_t paddingAt(const unsigned char* at, std::size_t alignment) noexcept {
+        return static_cast<std::size_t>(0 - reinterpret_cast<std::uintptr_t>(at)) & (alignment - 1);
+    }
 
     void addBlock(std::size_t bytes, std::size_t alignment);
 
