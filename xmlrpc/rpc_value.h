@@ -142,7 +142,7 @@ public:
 private:
     // Estimated size of one map node: the name and value plus the tree links.
     static constexpr std::size_t nodeEstimate = sizeof(ValueStruct::value_type) + 4 * sizeof(void*);
-    static constexpr std::size_t firstPieces = 4;
+    static constexpr std::size_t firstPieces = 2;
 
     alignas(ValueStruct::value_type) unsigned char firstBlock[firstPieces * nodeEstimate];
     MemberStorage storage{firstBlock, sizeof(firstBlock)};
