@@ -172,6 +172,7 @@ std::size_t saturatingMultiply(std::size_t a, std::size_t b) {
 // now (or 64 KiB more), so one unusually large first child cannot cause a
 // runaway reservation; after that the average is trusted, so a large array
 // reaches its size in one more step instead of a chain of ever larger copies.
+// Any step grows the text by at least an eighth.
 //
 // A child text longer than the text so far, with spare room for it, is
 // taken over: the text so far is put in front of it, so the larger part is
@@ -255,6 +256,12 @@ private:
             const std::size_t padded = saturatingAdd(needed, smallGrowth);
             const std::size_t limit = scaled > padded ? scaled : padded;
             target = projected < limit ? projected : limit;
+        }
+        // Children larger than the average so far must not cause a run of
+        // small steps, each copying the whole text.
+        const std::size_t geometric = saturatingAdd(needed, needed / 8);
+        if (target < geometric) {
+            target = geometric;
         }
         if (target > out.max_size()) {
             target = needed;
