@@ -57,7 +57,6 @@ public:
     using ValueArray = std::vector<RpcValue>;
     using ValueStruct = std::map<std::string, RpcValue, MemberNameOrder,
                                  MemberAllocator<std::pair<const std::string, RpcValue>>>;
-    class MemberMap;
     using ByteSequence = std::vector<unsigned char>;
 
     RpcValue() noexcept : kind(TypeInvalid) { payload.asLong = 0; }
@@ -110,6 +109,8 @@ public:
     std::string xmlText() const;
 
 private:
+    class MemberMap;
+
     union Payload {
         unsigned char asBoolean;
         std::int32_t asInt;
@@ -134,21 +135,20 @@ private:
 // that starts inside this record (room for a few members) and lives as long
 // as the map.
 class RpcValue::MemberMap {
+    // Estimated size of one map node: the name and value plus the tree links.
+    static constexpr std::size_t nodeEstimate = sizeof(ValueStruct::value_type) + 4 * sizeof(void*);
+    static constexpr std::size_t firstPieces = 2;
+
+    // Declared in this order: the map goes before its storage.
+    alignas(ValueStruct::value_type) unsigned char firstBlock[firstPieces * nodeEstimate];
+    MemberStorage storage{firstBlock, sizeof(firstBlock)};
+
 public:
     MemberMap() : members(ValueStruct::allocator_type(storage)) {}
     MemberMap(const MemberMap&) = delete;
     MemberMap& operator=(const MemberMap&) = delete;
 
-private:
-    // Estimated size of one map node: the name and value plus the tree links.
-    static constexpr std::size_t nodeEstimate = sizeof(ValueStruct::value_type) + 4 * sizeof(void*);
-    static constexpr std::size_t firstPieces = 2;
-
-    alignas(ValueStruct::value_type) unsigned char firstBlock[firstPieces * nodeEstimate];
-    MemberStorage storage{firstBlock, sizeof(firstBlock)};
-
-public:
-    ValueStruct members;  // after the storage: it is destroyed first
+    ValueStruct members;
 };
 
 } // namespace XmlRpc
