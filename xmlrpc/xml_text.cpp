@@ -109,12 +109,18 @@ char* put(char* at, std::string_view piece) {
     return at + piece.size();
 }
 
-// Writes text escaped at `at`, which has room for escapedLength(text) bytes.
+// Writes text escaped at `at`, which has room for escapedLength(text) bytes:
+// the unescaped prefix in one step, then byte by byte.
 char* putEscaped(char* at, std::string_view text, std::size_t escapedBytes) {
     if (escapedBytes == text.size()) {
         return put(at, text);
     }
-    for (const char c : text) {
+    std::size_t first = 0;
+    while (!isSpecial(text[first])) {
+        ++first;
+    }
+    at = put(at, text.substr(0, first));
+    for (const char c : text.substr(first)) {
         switch (c) {
         case '<':
             at = put(at, "&lt;");
