@@ -79,21 +79,30 @@ void appendEscaped(std::string& out, std::string_view text) {
     }
 }
 
-// Length of text once escaped.
+std::size_t saturatingAdd(std::size_t a, std::size_t b) {
+    return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max() : a + b;
+}
+
+std::size_t saturatingMultiply(std::size_t a, std::size_t b) {
+    return a != 0 && b > std::numeric_limits<std::size_t>::max() / a ? std::numeric_limits<std::size_t>::max()
+                                                                      : a * b;
+}
+
+// Length of text once escaped; saturates rather than wrap.
 std::size_t escapedLength(std::string_view text) {
     std::size_t length = text.size();
     for (const char c : text) {
         switch (c) {
         case '<':
         case '>':
-            length += 3;
+            length = saturatingAdd(length, 3);
             break;
         case '&':
-            length += 4;
+            length = saturatingAdd(length, 4);
             break;
         case '\'':
         case '"':
-            length += 5;
+            length = saturatingAdd(length, 5);
             break;
         default:
             break;
@@ -147,7 +156,8 @@ char* putEscaped(char* at, std::string_view text, std::size_t escapedBytes) {
 
 // open, body escaped and close, in one allocation.
 std::string enclose(std::string_view open, std::string_view body, std::size_t escapedBytes, std::string_view close) {
-    std::string out(open.size() + escapedBytes + close.size(), '\0');
+    // A length past max_size makes the constructor throw.
+    std::string out(saturatingAdd(saturatingAdd(open.size(), escapedBytes), close.size()), '\0');
     char* at = &out[0];
     at = put(at, open);
     at = putEscaped(at, body, escapedBytes);
@@ -157,15 +167,6 @@ std::string enclose(std::string_view open, std::string_view body, std::size_t es
 
 std::string enclose(std::string_view open, std::string_view body, std::string_view close) {
     return enclose(open, body, body.size(), close);
-}
-
-std::size_t saturatingAdd(std::size_t a, std::size_t b) {
-    return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max() : a + b;
-}
-
-std::size_t saturatingMultiply(std::size_t a, std::size_t b) {
-    return a != 0 && b > std::numeric_limits<std::size_t>::max() / a ? std::numeric_limits<std::size_t>::max()
-                                                                      : a * b;
 }
 
 // The text of an array or struct, built child by child.
@@ -198,13 +199,14 @@ public:
     void appendChild(std::string_view head, std::string_view name, std::string_view middle, std::string&& child,
                      std::string_view tail) {
         const std::size_t nameBytes = escapedLength(name);
-        const std::size_t before = head.size() + nameBytes + middle.size();
-        const std::size_t bytes = before + child.size() + tail.size();
+        const std::size_t before = saturatingAdd(saturatingAdd(head.size(), nameBytes), middle.size());
+        const std::size_t bytes = saturatingAdd(saturatingAdd(before, child.size()), tail.size());
         childBytes += bytes;
         ++childrenDone;
         --childrenLeft;
-        const std::size_t front = out.size() + before;
-        if (child.size() > front && child.capacity() - child.size() >= front + tail.size() + close.size()) {
+        const std::size_t front = saturatingAdd(out.size(), before);
+        if (child.size() > front &&
+            child.capacity() - child.size() >= saturatingAdd(saturatingAdd(front, tail.size()), close.size())) {
             appendPieces(head, name, nameBytes, middle);
             child.insert(0, out);
             out.swap(child);
