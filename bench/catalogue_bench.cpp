@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <new>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -16,38 +18,37 @@
 #include "plugin/sdk/hcnetsdk.h"
 #include "standin/zvsim.h"
 
-// The counting allocator keeps its header in front of each block, which the
-// compiler's pairing and bounds checks cannot follow.
+// operator new hands out malloc's blocks and operator delete frees them,
+// which the compiler's pairing check cannot follow.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#pragma GCC diagnostic ignored "-Warray-bounds"
 
-// Live and peak bytes allocated by the plug-in's code (not the stand-ins').
+// Live and peak bytes that the plug-in's code (not the stand-ins') holds on
+// the heap, counted only while `counting` is set: one query before the timing
+// loop is counted, the timed ones are not, so the timed paths run on the plain
+// allocator. Blocks are counted by their usable size, which needs no header.
 namespace {
+std::atomic<bool> counting{false};
 std::atomic<long long> liveBytes{0};
 std::atomic<long long> peakBytes{0};
+
+bool countsNow() { return counting.load(std::memory_order_relaxed) && zvsim_inStandin() == 0; }
 }  // namespace
 
 void* operator new(std::size_t size) {
-    void* p = std::malloc(size + 16);
+    void* p = std::malloc(size != 0 ? size : 1);
     if (p == nullptr) throw std::bad_alloc();
-    const bool counted = zvsim_inStandin() == 0;
-    std::memcpy(p, &size, sizeof(size));
-    static_cast<char*>(p)[8] = counted ? 1 : 0;
-    if (counted) {
-        const long long now = liveBytes += static_cast<long long>(size);
+    if (countsNow()) {
+        const long long now = liveBytes += static_cast<long long>(malloc_usable_size(p));
         long long peak = peakBytes.load();
         while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
         }
     }
-    return static_cast<char*>(p) + 16;
+    return p;
 }
 void operator delete(void* p) noexcept {
     if (p == nullptr) return;
-    char* base = static_cast<char*>(p) - 16;
-    std::size_t size = 0;
-    std::memcpy(&size, base, sizeof(size));
-    if (base[8] != 0) liveBytes -= static_cast<long long>(size);
-    std::free(base);
+    if (countsNow()) liveBytes -= static_cast<long long>(malloc_usable_size(p));
+    std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
@@ -133,6 +134,12 @@ std::string singlePass(const zv::DeviceLogin& login, const unsigned char* config
     return out;
 }
 
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 void catalogue(benchmark::State& state) {
     const auto channels = static_cast<std::int32_t>(state.range(0));
     const zv::DeviceLogin login = deviceWith(channels);
@@ -146,19 +153,40 @@ void catalogue(benchmark::State& state) {
     const std::string reference = singlePass(login, config.data(), length);
     if (reference != std::string(buffer, length)) state.SkipWithError("texts differ");
 
-    double treeSeconds = 0;
-    double singleSeconds = 0;
-    long long peakOverText = 0;
-    for (auto _ : state) {
-        const long long before = liveBytes.load();
-        peakBytes = before;
-        auto start = std::chrono::steady_clock::now();
+    // Peak memory of one query, above what was live before it.
+    liveBytes = 0;
+    peakBytes = 0;
+    counting = true;
+    zv::queryDevice(login, buffer, capacity, &length);
+    counting = false;
+    const long long queryPeak = peakBytes.load();
+    if (liveBytes.load() != 0) state.SkipWithError("the counted query left bytes behind");
+
+    // Page faults (fresh pages from the system) per query and per single
+    // pass, over a few untimed rounds run like the timed ones.
+    constexpr int faultRounds = 3;
+    long treeFaults = 0;
+    long singleFaults = 0;
+    for (int round = 0; round < faultRounds; ++round) {
+        const long before = minorFaults();
         zv::queryDevice(login, buffer, capacity, &length);
-        auto middle = std::chrono::steady_clock::now();
+        const long between = minorFaults();
         std::string plain = singlePass(login, config.data(), length);
         benchmark::DoNotOptimize(plain.data());
-        auto end = std::chrono::steady_clock::now();
-        peakOverText = peakBytes.load() - before;
+        plain = std::string();
+        treeFaults += between - before;
+        singleFaults += minorFaults() - between;
+    }
+
+    double treeSeconds = 0;
+    double singleSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        zv::queryDevice(login, buffer, capacity, &length);
+        const auto middle = std::chrono::steady_clock::now();
+        std::string plain = singlePass(login, config.data(), length);
+        benchmark::DoNotOptimize(plain.data());
+        const auto end = std::chrono::steady_clock::now();
         const double tree = std::chrono::duration<double>(middle - start).count();
         treeSeconds += tree;
         singleSeconds += std::chrono::duration<double>(end - middle).count();
@@ -170,7 +198,9 @@ void catalogue(benchmark::State& state) {
     state.counters["single_rows_per_s"] = channels * iterations / singleSeconds;
     state.counters["tree_over_single"] = treeSeconds / singleSeconds;
     state.counters["text_bytes"] = length;
-    state.counters["peak_over_text"] = static_cast<double>(peakOverText) / length;
+    state.counters["peak_over_text"] = static_cast<double>(queryPeak) / length;
+    state.counters["tree_faults"] = static_cast<double>(treeFaults) / faultRounds;
+    state.counters["single_faults"] = static_cast<double>(singleFaults) / faultRounds;
     std::free(buffer);
 }
 

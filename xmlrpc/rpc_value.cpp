@@ -114,9 +114,14 @@ void RpcValue::copyFrom(const RpcValue& other) {
     case TypeArray:
         payload.asArray = new ValueArray(*other.payload.asArray);
         break;
-    case TypeStruct:
-        payload.asStruct = new ValueStruct(*other.payload.asStruct);
+    case TypeStruct: {
+        auto copy = std::make_unique<MemberMap>();
+        for (const auto& member : other.payload.asStruct->members) {
+            copy->members.emplace_hint(copy->members.end(), member);
+        }
+        payload.asStruct = copy.release();
         break;
+    }
     }
     kind = other.kind;
 }
@@ -190,12 +195,12 @@ RpcValue& RpcValue::member(std::string_view name) {
         reset();
     }
     if (kind == TypeInvalid) {
-        payload.asStruct = new ValueStruct();
+        payload.asStruct = new MemberMap();
         kind = TypeStruct;
     } else if (kind != TypeStruct) {
         throwExpectedStruct(name);
     }
-    ValueStruct& members = *payload.asStruct;
+    ValueStruct& members = payload.asStruct->members;
     auto place = members.lower_bound(name);
     if (place == members.end() || members.key_comp()(name, place->first)) {
         place = members.emplace_hint(place, std::piecewise_construct, std::forward_as_tuple(name),
@@ -239,7 +244,7 @@ std::int32_t RpcValue::length() const {
     case TypeArray:
         return static_cast<std::int32_t>(payload.asArray->size());
     case TypeStruct:
-        return static_cast<std::int32_t>(payload.asStruct->size());
+        return static_cast<std::int32_t>(payload.asStruct->members.size());
     case TypeInvalid:
     case TypeBoolean:
     case TypeInt:

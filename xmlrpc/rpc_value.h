@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "xmlrpc/member_storage.h"
 #include "xmlrpc/xmlrpc_exception.h"
 
 namespace XmlRpc {
@@ -53,7 +55,8 @@ public:
     };
 
     using ValueArray = std::vector<RpcValue>;
-    using ValueStruct = std::map<std::string, RpcValue, MemberNameOrder>;
+    using ValueStruct = std::map<std::string, RpcValue, MemberNameOrder,
+                                 MemberAllocator<std::pair<const std::string, RpcValue>>>;
     using ByteSequence = std::vector<unsigned char>;
 
     RpcValue() noexcept : kind(TypeInvalid) { payload.asLong = 0; }
@@ -106,6 +109,8 @@ public:
     std::string xmlText() const;
 
 private:
+    class MemberMap;
+
     union Payload {
         unsigned char asBoolean;
         std::int32_t asInt;
@@ -115,7 +120,7 @@ private:
         CalendarTime* asDateTime;
         ByteSequence* asBase64;
         ValueArray* asArray;
-        ValueStruct* asStruct;
+        MemberMap* asStruct;
     };
     static_assert(sizeof(Payload) == 8, "the payload is 8 bytes wide");
 
@@ -124,6 +129,26 @@ private:
 
     Type kind;
     Payload payload;
+};
+
+// The payload of a struct: its member map, whose nodes come from storage
+// that starts inside this record (room for a few members) and lives as long
+// as the map.
+class RpcValue::MemberMap {
+    // Estimated size of one map node: the name and value plus the tree links.
+    static constexpr std::size_t nodeEstimate = sizeof(ValueStruct::value_type) + 4 * sizeof(void*);
+    static constexpr std::size_t firstPieces = 2;
+
+    // Declared in this order: the map goes before its storage.
+    alignas(ValueStruct::value_type) unsigned char firstBlock[firstPieces * nodeEstimate];
+    MemberStorage storage{firstBlock, sizeof(firstBlock)};
+
+public:
+    MemberMap() : members(ValueStruct::allocator_type(storage)) {}
+    MemberMap(const MemberMap&) = delete;
+    MemberMap& operator=(const MemberMap&) = delete;
+
+    ValueStruct members;
 };
 
 } // namespace XmlRpc

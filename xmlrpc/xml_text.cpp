@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "xmlrpc/rpc_value.h"
@@ -30,15 +31,6 @@ std::size_t printedLength(char* buffer, int printed) {
     }
     const auto length = static_cast<std::size_t>(printed);
     return length < numberBufferSize ? length : numberBufferSize - 1;
-}
-
-std::string enclose(std::string_view open, std::string_view body, std::string_view close) {
-    std::string out;
-    out.reserve(open.size() + body.size() + close.size());
-    out.append(open.data(), open.size());
-    out.append(body.data(), body.size());
-    out.append(close.data(), close.size());
-    return out;
 }
 
 struct SpecialTable {
@@ -96,42 +88,145 @@ std::size_t saturatingMultiply(std::size_t a, std::size_t b) {
                                                                       : a * b;
 }
 
+// Length of text once escaped; saturates rather than wrap.
+std::size_t escapedLength(std::string_view text) {
+    std::size_t length = text.size();
+    for (const char c : text) {
+        switch (c) {
+        case '<':
+        case '>':
+            length = saturatingAdd(length, 3);
+            break;
+        case '&':
+            length = saturatingAdd(length, 4);
+            break;
+        case '\'':
+        case '"':
+            length = saturatingAdd(length, 5);
+            break;
+        default:
+            break;
+        }
+    }
+    return length;
+}
+
+char* put(char* at, std::string_view piece) {
+    if (!piece.empty()) {
+        std::memcpy(at, piece.data(), piece.size());
+    }
+    return at + piece.size();
+}
+
+// Writes text escaped at `at`, which has room for escapedLength(text) bytes:
+// the unescaped prefix in one step, then byte by byte.
+char* putEscaped(char* at, std::string_view text, std::size_t escapedBytes) {
+    if (escapedBytes == text.size()) {
+        return put(at, text);
+    }
+    std::size_t first = 0;
+    while (!isSpecial(text[first])) {
+        ++first;
+    }
+    at = put(at, text.substr(0, first));
+    for (const char c : text.substr(first)) {
+        switch (c) {
+        case '<':
+            at = put(at, "&lt;");
+            break;
+        case '>':
+            at = put(at, "&gt;");
+            break;
+        case '&':
+            at = put(at, "&amp;");
+            break;
+        case '\'':
+            at = put(at, "&apos;");
+            break;
+        case '"':
+            at = put(at, "&quot;");
+            break;
+        default:
+            *at++ = c;
+            break;
+        }
+    }
+    return at;
+}
+
+// open, body escaped and close, in one allocation.
+std::string enclose(std::string_view open, std::string_view body, std::size_t escapedBytes, std::string_view close) {
+    // A length past max_size makes the constructor throw.
+    std::string out(saturatingAdd(saturatingAdd(open.size(), escapedBytes), close.size()), '\0');
+    char* at = &out[0];
+    at = put(at, open);
+    at = putEscaped(at, body, escapedBytes);
+    put(at, close);
+    return out;
+}
+
+std::string enclose(std::string_view open, std::string_view body, std::string_view close) {
+    return enclose(open, body, body.size(), close);
+}
+
 // The text of an array or struct, built child by child.
 //
-// When the text must grow, it grows to what the remaining children will
-// likely need (the average child so far plus 1/16), so a homogeneous
-// container is reallocated only a few times. One growth step is capped at
-// 16 times the bytes needed now (or 64 KiB more), so early large children
-// cannot cause a runaway reservation.
+// Nothing is reserved before the first child: its size, times the number of
+// children, plus 1/16, is the first estimate, so a homogeneous container
+// needs one allocation. When the text must grow later, it grows to what the
+// remaining children will likely need at the average so far. Until a few
+// children are seen, one growth step is capped at 16 times the bytes needed
+// now (or 64 KiB more), so one unusually large first child cannot cause a
+// runaway reservation; after that the average is trusted, so a large array
+// reaches its size in one more step instead of a chain of ever larger copies.
+// Any step grows the text by at least an eighth.
 //
 // A child text longer than the text so far, with spare room for it, is
 // taken over: the text so far is put in front of it, so the larger part is
 // moved rather than copied (a root holding one big array is not copied).
 class ContainerText {
 public:
-    ContainerText(std::string_view open, std::size_t childCount, std::string_view closeText)
-        : childrenLeft(childCount), close(closeText) {
-        out.reserve(open.size() + close.size());
-        out.append(open.data(), open.size());
+    ContainerText(std::string_view openText, std::size_t childCount, std::string_view closeText)
+        : close(closeText), childrenLeft(childCount) {
+        if (childCount == 0) {
+            out.reserve(openText.size() + close.size());
+        }
+        out.append(openText.data(), openText.size());
     }
 
-    // Appends before, the child's text and after.
-    void appendChild(std::string_view before, std::string&& child, std::string_view after) {
-        const std::size_t bytes = before.size() + child.size() + after.size();
+    // Appends head, then the name escaped, then middle, the child's text and
+    // tail; the name is empty for array elements.
+    void appendChild(std::string_view head, std::string_view name, std::string_view middle, std::string&& child,
+                     std::string_view tail) {
+        const std::size_t nameBytes = escapedLength(name);
+        const std::size_t before = saturatingAdd(saturatingAdd(head.size(), nameBytes), middle.size());
+        const std::size_t bytes = saturatingAdd(saturatingAdd(before, child.size()), tail.size());
         childBytes += bytes;
         ++childrenDone;
         --childrenLeft;
-        const std::size_t head = out.size() + before.size();
-        if (child.size() > head && child.capacity() - child.size() >= head + after.size() + close.size()) {
-            out.append(before.data(), before.size());
+        const std::size_t front = saturatingAdd(out.size(), before);
+        if (child.size() > front &&
+            child.capacity() - child.size() >= saturatingAdd(saturatingAdd(front, tail.size()), close.size())) {
+            appendPieces(head, name, nameBytes, middle);
             child.insert(0, out);
             out.swap(child);
+            out.append(tail.data(), tail.size());
         } else {
             makeRoom(bytes);
-            out.append(before.data(), before.size());
-            out += child;
+            if (before == 0 && tail.empty()) {
+                out.append(child);
+            } else {
+                // Within the room made: no reallocation.
+                const std::size_t at = out.size();
+                out.resize(at + bytes);
+                char* next = &out[at];
+                next = put(next, head);
+                next = putEscaped(next, name, nameBytes);
+                next = put(next, middle);
+                next = put(next, child);
+                put(next, tail);
+            }
         }
-        out.append(after.data(), after.size());
     }
 
     std::string finish() {
@@ -142,6 +237,17 @@ public:
 private:
     static constexpr std::size_t growthFactor = 16;
     static constexpr std::size_t smallGrowth = std::size_t{64} * 1024;
+    static constexpr std::size_t trustedChildren = 8;
+
+    void appendPieces(std::string_view head, std::string_view name, std::size_t nameBytes, std::string_view middle) {
+        out.append(head.data(), head.size());
+        if (nameBytes == name.size()) {
+            out.append(name.data(), name.size());
+        } else {
+            appendEscaped(out, name);
+        }
+        out.append(middle.data(), middle.size());
+    }
 
     void makeRoom(std::size_t bytes) {
         const std::size_t needed = saturatingAdd(out.size(), bytes);
@@ -152,10 +258,19 @@ private:
         const std::size_t expected = saturatingMultiply(average, childrenLeft);
         const std::size_t projected =
             saturatingAdd(saturatingAdd(needed, close.size()), saturatingAdd(expected, expected / 16));
-        const std::size_t scaled = saturatingMultiply(needed, growthFactor);
-        const std::size_t padded = saturatingAdd(needed, smallGrowth);
-        const std::size_t limit = scaled > padded ? scaled : padded;
-        std::size_t target = projected < limit ? projected : limit;
+        std::size_t target = projected;
+        if (childrenDone < trustedChildren) {
+            const std::size_t scaled = saturatingMultiply(needed, growthFactor);
+            const std::size_t padded = saturatingAdd(needed, smallGrowth);
+            const std::size_t limit = scaled > padded ? scaled : padded;
+            target = projected < limit ? projected : limit;
+        }
+        // Children larger than the average so far must not cause a run of
+        // small steps, each copying the whole text.
+        const std::size_t geometric = saturatingAdd(needed, needed / 8);
+        if (target < geometric) {
+            target = geometric;
+        }
         if (target > out.max_size()) {
             target = needed;
         }
@@ -163,8 +278,8 @@ private:
     }
 
     std::string out;
-    std::size_t childrenLeft;
     std::string_view close;
+    std::size_t childrenLeft;
     std::size_t childBytes = 0;
     std::size_t childrenDone = 0;
 };
@@ -176,19 +291,16 @@ constexpr std::string_view memberClose = "</member>";
 std::string arrayText(const RpcValue::ValueArray& elements) {
     ContainerText container("<value><array><data>", elements.size(), "</data></array></value>");
     for (const RpcValue& element : elements) {
-        container.appendChild({}, element.xmlText(), {});
+        container.appendChild({}, {}, {}, element.xmlText(), {});
     }
     return container.finish();
 }
 
 std::string structText(const RpcValue::ValueStruct& members) {
     ContainerText container("<value><struct>", members.size(), "</struct></value>");
-    std::string before;
     for (const auto& [name, value] : members) {
-        before.assign(memberOpen.data(), memberOpen.size());
-        appendEscaped(before, name);  // escapeXml(name), without a temporary
-        before.append(nameClose.data(), nameClose.size());
-        container.appendChild(before, value.xmlText(), memberClose);
+        // The name goes through escapeXml, written straight into the text.
+        container.appendChild(memberOpen, name, nameClose, value.xmlText(), memberClose);
     }
     return container.finish();
 }
@@ -273,12 +385,7 @@ std::string RpcValue::xmlText() const {
     }
     case TypeString: {
         const std::string& text = *payload.asString;
-        std::string out;
-        out.reserve(std::string_view("<value></value>").size() + text.size());
-        out += "<value>";
-        appendEscaped(out, text);
-        out += "</value>";
-        return out;
+        return enclose("<value>", text, escapedLength(text), "</value>");
     }
     case TypeDateTime: {
         const CalendarTime& time = *payload.asDateTime;
@@ -301,7 +408,7 @@ std::string RpcValue::xmlText() const {
     case TypeArray:
         return arrayText(*payload.asArray);
     case TypeStruct:
-        return structText(*payload.asStruct);
+        return structText(payload.asStruct->members);
     }
     return std::string();
 }
