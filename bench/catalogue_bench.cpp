@@ -55,7 +55,7 @@ namespace {
 
 zv::DeviceLogin deviceWith(std::int32_t channels) {
     zvsim_reset();
-    zvsim_setRecording(0);
+    zvsim_setLogging(0);
     std::vector<unsigned char> config(zv::sdk::channelConfigSize, 0);
     const std::uint32_t base = 1;
     std::memcpy(config.data() + zv::sdk::channelConfigBaseOffset, &base, sizeof(base));

@@ -1,17 +1,103 @@
 #include "live/camera_control.h"
 
+#include <iterator>
+
+#include "plugin/sdk/hcnetsdk.h"
+
 namespace zv {
 
-int ptzControl(const StreamHandle*, std::int32_t, std::int32_t) { return -1; }
-int ptzPresetAndCruise(const StreamHandle&, std::int32_t, std::int32_t, std::int32_t,
-                       std::int32_t, std::int32_t) {
-    return 0;
+namespace {
+
+// Host codes 0 to 14 of pan-tilt-zoom motion, as SDK commands.
+constexpr std::uint32_t ptzCommands[] = {21, 22, 23, 24, 25, 25, 26, 27,
+                                         28, 11, 12, 13, 14, 15, 16};
+
+struct CodeCommand {
+    std::int32_t code;
+    std::uint32_t command;
+};
+// Host codes of presets and cruise tours; a code not listed goes unchanged.
+constexpr CodeCommand presetCruiseCommands[] = {{15, 8},  {16, 9},  {17, 39}, {19, 37},
+                                                {20, 38}, {21, 33}, {22, 32}, {23, 31},
+                                                {24, 30}, {25, 43}};
+
+// The level sent for each host level step 1 to 10.
+constexpr std::uint32_t imageLevels[] = {0, 25, 50, 75, 100, 128, 160, 192, 224, 255};
+
+constexpr std::uint32_t videoEffectReset = 6;
+constexpr std::int32_t lastImageType = 6;
+constexpr std::uint16_t jpegSize = 255;
+constexpr std::uint16_t jpegQuality = 2;
+
+bool hasSdkStream(const StreamHandle* stream) {
+    return stream != nullptr && stream->sdkHandle >= 0;
 }
-int remoteControl(const DeviceLogin*, const StreamHandle*, std::int32_t, std::int32_t,
-                  std::int32_t) {
-    return -1;
+
+std::int32_t sdkUserId(const DeviceLogin* login) {
+    return login != nullptr ? login->sdkUserId : -1;
 }
-int captureJpeg(const DeviceLogin*, const StreamHandle*, const char*, std::int32_t) { return -1; }
-int registerDrawCallback(const StreamHandle*, void*, void*) { return -1; }
+
+std::uint32_t presetCruiseCommand(std::int32_t code) {
+    for (const CodeCommand& entry : presetCruiseCommands)
+        if (entry.code == code) return entry.command;
+    return static_cast<std::uint32_t>(code);
+}
+
+}  // namespace
+
+int ptzControl(const StreamHandle* stream, std::int32_t code, std::int32_t value) {
+    if (!hasSdkStream(stream)) return -1;
+    if (code < 0 || code >= static_cast<std::int32_t>(std::size(ptzCommands))) return -1;
+    const bool done = NET_DVR_PTZControl(stream->sdkHandle, ptzCommands[code],
+                                         static_cast<std::uint32_t>(value)) != 0;
+    return done ? 0 : -1;
+}
+
+int ptzPresetAndCruise(const StreamHandle& stream, std::int32_t selector, std::int32_t code,
+                       std::int32_t value, std::int32_t cruiseRoute, std::int32_t cruisePoint) {
+    const std::uint32_t command = presetCruiseCommand(code);
+    if (selector == 0)
+        return NET_DVR_PTZPreset(stream.sdkHandle, command, static_cast<std::uint32_t>(value));
+    return NET_DVR_PTZCruise(stream.sdkHandle, command, static_cast<std::uint32_t>(cruiseRoute),
+                             static_cast<std::uint32_t>(cruisePoint),
+                             static_cast<std::uint32_t>(value));
+}
+
+int remoteControl(const DeviceLogin* login, const StreamHandle* stream, std::int32_t type,
+                  std::int32_t target, std::int32_t levelStep) {
+    const std::int32_t userId = sdkUserId(login);
+    if (stream == nullptr) return -1;
+    if (levelStep < 1 || levelStep > static_cast<std::int32_t>(std::size(imageLevels))) return -2;
+    if (type == 0) {
+        // The client-side picture values of this stream; the answer is not ours to report.
+        NET_DVR_ClientSetVideoEffect(stream->sdkHandle, videoEffectReset, videoEffectReset,
+                                     videoEffectReset, videoEffectReset);
+        return 0;
+    }
+    if (type < 0 || type > lastImageType) return 0;  // no action for these types
+
+    sdk::ImageAdjustRequest request{};
+    request.target = static_cast<std::uint32_t>(target);
+    request.parameter = static_cast<std::uint32_t>(type - 1);
+    request.level = imageLevels[levelStep - 1];
+    const bool done = NET_DVR_RemoteControl(userId, sdk::imageAdjustCommand, &request,
+                                            sizeof request) != 0;
+    return done ? 0 : -1;
+}
+
+int captureJpeg(const DeviceLogin* login, const StreamHandle* stream, const char* fileName,
+                std::int32_t channel) {
+    const std::int32_t userId = sdkUserId(login);
+    if (!hasSdkStream(stream)) return -1;
+    sdk::JpegRequest request{jpegSize, jpegQuality};
+    if (NET_DVR_CaptureJPEGPicture(userId, channel, &request, const_cast<char*>(fileName)) != 0)
+        return 0;
+    return static_cast<int>(NET_DVR_GetLastError());
+}
+
+int registerDrawCallback(const StreamHandle* stream, void* drawCallback, void* drawUser) {
+    if (!hasSdkStream(stream)) return -1;
+    return NET_DVR_RigisterDrawFun(stream->sdkHandle, drawCallback, drawUser) != 0 ? 0 : -1;
+}
 
 }  // namespace zv

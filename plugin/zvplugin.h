@@ -13,8 +13,9 @@ typedef struct ZvDeviceLogin ZvDeviceLogin;
 typedef struct ZvStreamHandle ZvStreamHandle;
 
 // One decoded picture or audio block, valid only while the frame callback runs.
-// Twelve 32-bit words (48 bytes) on the product; on a 64-bit build the four
-// address words (planeY, planeU, planeV, audioData) are pointer-sized.
+// Twelve 32-bit words (48 bytes) on the 32-bit product, whose layout this is;
+// on a 64-bit build the four address words (planeY, planeU, planeV, audioData)
+// and the callback's userData are pointer-sized.
 typedef struct FrameDescriptor {
     uint32_t timeStamp;
     uint32_t reserved;   // always 0
@@ -32,8 +33,12 @@ typedef struct FrameDescriptor {
 
 #ifdef __cplusplus
 static_assert(sizeof(void*) != 4 || sizeof(FrameDescriptor) == 48, "frame descriptor layout");
+static_assert(sizeof(void*) != 4 || offsetof(FrameDescriptor, reserved) == 4, "frame descriptor layout");
+static_assert(sizeof(void*) != 4 || offsetof(FrameDescriptor, frameRate) == 8, "frame descriptor layout");
 static_assert(sizeof(void*) != 4 || offsetof(FrameDescriptor, mediaKind) == 12, "frame descriptor layout");
 static_assert(sizeof(void*) != 4 || offsetof(FrameDescriptor, width) == 16, "frame descriptor layout");
+static_assert(sizeof(void*) != 4 || offsetof(FrameDescriptor, height) == 20, "frame descriptor layout");
+static_assert(sizeof(void*) != 4 || offsetof(FrameDescriptor, pitchY) == 24, "frame descriptor layout");
 static_assert(sizeof(void*) != 4 || offsetof(FrameDescriptor, pitchUV) == 28, "frame descriptor layout");
 static_assert(sizeof(void*) != 4 || offsetof(FrameDescriptor, planeY) == 32, "frame descriptor layout");
 static_assert(sizeof(void*) != 4 || offsetof(FrameDescriptor, planeU) == 36, "frame descriptor layout");

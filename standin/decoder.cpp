@@ -1,32 +1,31 @@
-// Stand-in decoding library: ports and stream input.
-#include <atomic>
-
+// Stand-in decoding library: ports, stream input and the decoder threads
+// (standin/decoder_ports.h). Scripted results take precedence; the default
+// result says whether the port exists (and, for input, whether its buffer
+// had room).
 #include "plugin/sdk/playctrl.h"
+#include "standin/decoder_ports.h"
 #include "standin/standin_call.h"
 
 using namespace zvsim;
 
-namespace {
-std::atomic<std::int32_t> nextPort{1};
-}  // namespace
-
 extern "C" {
 
+// Writes a port number only when one is free; the result is the script's.
 Bool ZV_STDCALL PlayM4_GetPort(std::int32_t* port) {
     StandinScope scope;
     record("PlayM4_GetPort", {address(port)});
-    const auto ok = static_cast<Bool>(result("PlayM4_GetPort", 1));
-    if (ok != 0 && port != nullptr) {
-        *port = nextPort++;
+    const auto taken = port != nullptr ? takePort() : nullptr;
+    if (taken) {
+        *port = taken->number();
         zvsim_resourceChanged("port", 1);
     }
-    return ok;
+    return static_cast<Bool>(result("PlayM4_GetPort", taken ? 1 : 0));
 }
 
 Bool ZV_STDCALL PlayM4_SetStreamOpenMode(std::int32_t port, std::uint32_t mode) {
     StandinScope scope;
     record("PlayM4_SetStreamOpenMode", {port, mode});
-    return static_cast<Bool>(result("PlayM4_SetStreamOpenMode", 1));
+    return static_cast<Bool>(result("PlayM4_SetStreamOpenMode", findPort(port) ? 1 : 0));
 }
 
 Bool ZV_STDCALL PlayM4_OpenStream(std::int32_t port, std::uint8_t* header,
@@ -34,13 +33,16 @@ Bool ZV_STDCALL PlayM4_OpenStream(std::int32_t port, std::uint8_t* header,
     StandinScope scope;
     record("PlayM4_OpenStream", {port, address(header), headerSize, bufferSize},
            {bytes(header, headerSize)});
-    return static_cast<Bool>(result("PlayM4_OpenStream", 1));
+    const auto target = findPort(port);
+    const auto ok = static_cast<Bool>(result("PlayM4_OpenStream", target ? 1 : 0));
+    if (ok != 0 && target) target->open(bufferSize);
+    return ok;
 }
 
 Bool ZV_STDCALL PlayM4_SetDecCBStream(std::int32_t port, std::uint32_t streams) {
     StandinScope scope;
     record("PlayM4_SetDecCBStream", {port, streams});
-    return static_cast<Bool>(result("PlayM4_SetDecCBStream", 1));
+    return static_cast<Bool>(result("PlayM4_SetDecCBStream", findPort(port) ? 1 : 0));
 }
 
 Bool ZV_STDCALL PlayM4_SetDecCallBackMend(std::int32_t port, DecodeCallback callback,
@@ -48,38 +50,60 @@ Bool ZV_STDCALL PlayM4_SetDecCallBackMend(std::int32_t port, DecodeCallback call
     StandinScope scope;
     record("PlayM4_SetDecCallBackMend",
            {port, address(reinterpret_cast<void*>(callback)), address(user)});
-    return static_cast<Bool>(result("PlayM4_SetDecCallBackMend", 1));
+    const auto target = findPort(port);
+    if (target) target->setCallback(callback, user);
+    return static_cast<Bool>(result("PlayM4_SetDecCallBackMend", target ? 1 : 0));
 }
 
 Bool ZV_STDCALL PlayM4_Play(std::int32_t port, void* window) {
     StandinScope scope;
     record("PlayM4_Play", {port, address(window)});
-    return static_cast<Bool>(result("PlayM4_Play", 1));
+    const auto target = findPort(port);
+    if (target) target->setPlaying(true);
+    return static_cast<Bool>(result("PlayM4_Play", target ? 1 : 0));
 }
 
+// Accepts the bytes when the port's buffer has room for them; the decoder
+// thread takes them from there.
 Bool ZV_STDCALL PlayM4_InputData(std::int32_t port, std::uint8_t* data, std::uint32_t size) {
     StandinScope scope;
     record("PlayM4_InputData", {port, address(data), size}, {bytes(data, size)});
-    return static_cast<Bool>(result("PlayM4_InputData", 1));
+    const auto target = findPort(port);
+    const bool room = target && target->hasRoom(size);
+    const auto ok = static_cast<Bool>(result("PlayM4_InputData", room ? 1 : 0));
+    if (ok != 0 && target) {
+        countAcceptedInput();
+        target->acceptInput(size, frameOfEachInput());
+    }
+    return ok;
 }
 
 Bool ZV_STDCALL PlayM4_Stop(std::int32_t port) {
     StandinScope scope;
     record("PlayM4_Stop", {port});
-    return static_cast<Bool>(result("PlayM4_Stop", 1));
+    const auto target = findPort(port);
+    if (target) target->setPlaying(false);
+    return static_cast<Bool>(result("PlayM4_Stop", target ? 1 : 0));
 }
 
 Bool ZV_STDCALL PlayM4_CloseStream(std::int32_t port) {
     StandinScope scope;
     record("PlayM4_CloseStream", {port});
-    return static_cast<Bool>(result("PlayM4_CloseStream", 1));
+    const auto target = findPort(port);
+    if (target) target->close();
+    return static_cast<Bool>(result("PlayM4_CloseStream", target ? 1 : 0));
 }
 
+// Returns only when no decode callback of the port runs or will start.
 Bool ZV_STDCALL PlayM4_FreePort(std::int32_t port) {
     StandinScope scope;
     record("PlayM4_FreePort", {port});
-    zvsim_resourceChanged("port", -1);
-    return static_cast<Bool>(result("PlayM4_FreePort", 1));
+    const auto freed = removePort(port);
+    if (freed) {
+        freed->stop();
+        zvsim_resourceChanged("port", -1);
+    }
+    return static_cast<Bool>(result("PlayM4_FreePort", freed ? 1 : 0));
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 // The stand-ins' shared state: the call log, the script and the resources held.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -22,14 +23,16 @@ struct RecordedCall {
 struct State {
     std::mutex mutex;
     bool scripted = false;
-    bool recording = true;
     std::deque<RecordedCall> log;  // a deque keeps names stable while it grows
-    std::map<std::string, int64_t> results;
+    // Transparent comparison: looking a name up builds no string.
+    std::map<std::string, int64_t, std::less<>> results;
     std::map<std::pair<std::string, int64_t>, int64_t> keyedResults;
-    std::map<std::string, std::deque<int64_t>> queuedResults;
+    std::map<std::string, std::deque<int64_t>, std::less<>> queuedResults;
     std::map<std::string, std::vector<unsigned char>> outputs;
     std::map<std::string, int> resources;
     std::string debugText;
+    std::atomic<bool> logging{true};
+    std::vector<void (*)(void)> resetHooks;
 };
 
 State& state() {
@@ -46,7 +49,16 @@ void clearScript(State& s) {
     s.queuedResults.clear();
     s.outputs.clear();
     s.debugText.clear();
-    s.recording = true;
+    s.logging.store(true);
+}
+
+void runResetHooks(State& s) {
+    std::vector<void (*)(void)> hooks;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        hooks = s.resetHooks;
+    }
+    for (auto hook : hooks) hook();
 }
 
 }  // namespace
@@ -55,28 +67,36 @@ extern "C" {
 
 ZVSIM_API void zvsim_reset(void) {
     State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.scripted = true;
-    clearScript(s);
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.scripted = true;
+        clearScript(s);
+    }
+    runResetHooks(s);
 }
 
 ZVSIM_API void zvsim_simulate(void) {
     State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.scripted = false;
-    clearScript(s);
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.scripted = false;
+        clearScript(s);
+    }
+    runResetHooks(s);
 }
+
+ZVSIM_API void zvsim_onReset(void (*hook)(void)) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.resetHooks.push_back(hook);
+}
+
+ZVSIM_API void zvsim_setLogging(int enabled) { state().logging.store(enabled != 0); }
 
 ZVSIM_API int zvsim_scripted(void) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.scripted ? 1 : 0;
-}
-
-ZVSIM_API void zvsim_setRecording(int on) {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.recording = on != 0;
 }
 
 ZVSIM_API int zvsim_callCount(void) {
@@ -191,11 +211,7 @@ ZVSIM_API void zvsim_leave(void) { --standinDepth; }
 
 ZVSIM_API void zvsim_record(const char* function, const int64_t* args, int argCount,
                             const ZvsimBlob* blobs, int blobCount) {
-    {
-        State& s = state();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (!s.recording) return;
-    }
+    if (!state().logging.load(std::memory_order_relaxed)) return;
     RecordedCall call;
     call.name = function;
     call.args.assign(args, args + argCount);
@@ -219,8 +235,10 @@ ZVSIM_API int64_t zvsim_result(const char* function, int64_t key, int64_t fallba
         queued->second.pop_front();
         return value;
     }
-    const auto keyed = s.keyedResults.find({function, key});
-    if (keyed != s.keyedResults.end()) return keyed->second;
+    if (!s.keyedResults.empty()) {
+        const auto keyed = s.keyedResults.find({function, key});
+        if (keyed != s.keyedResults.end()) return keyed->second;
+    }
     const auto set = s.results.find(function);
     return set != s.results.end() ? set->second : fallback;
 }

@@ -1,7 +1,9 @@
-// Stand-in network library: live streams and camera control.
+// Stand-in network library: live streams and camera control. Each open
+// stream delivers its packets on a thread of its own (standin/live_streams.h).
 #include <atomic>
 
 #include "plugin/sdk/hcnetsdk.h"
+#include "standin/live_streams.h"
 #include "standin/standin_call.h"
 
 using namespace zvsim;
@@ -19,7 +21,11 @@ std::int32_t ZV_STDCALL NET_DVR_RealPlay_V40(std::int32_t userId, PreviewRequest
            {userId, address(request), address(reinterpret_cast<void*>(callback)), address(user)},
            {bytes(request, sizeof(PreviewRequest))});
     const auto handle = static_cast<std::int32_t>(result("NET_DVR_RealPlay_V40", nextPlayHandle++));
-    if (handle >= 0) zvsim_resourceChanged("live", 1);
+    if (handle >= 0) {
+        if (addLiveStream(handle)) zvsim_resourceChanged("live", 1);
+        const auto stream = findLiveStream(handle);
+        if (stream && callback != nullptr) stream->setCallback(callback, user);
+    }
     return handle;
 }
 
@@ -28,14 +34,21 @@ Bool ZV_STDCALL NET_DVR_SetRealDataCallBack(std::int32_t playHandle, RealDataCal
     StandinScope scope;
     record("NET_DVR_SetRealDataCallBack",
            {playHandle, address(reinterpret_cast<void*>(callback)), address(user)});
-    return static_cast<Bool>(result("NET_DVR_SetRealDataCallBack", 1));
+    const auto stream = findLiveStream(playHandle);
+    if (stream) stream->setCallback(callback, user);
+    return static_cast<Bool>(result("NET_DVR_SetRealDataCallBack", stream ? 1 : 0));
 }
 
+// Returns only when no raw-data callback of the stream runs or will start.
 Bool ZV_STDCALL NET_DVR_StopRealPlay(std::int32_t playHandle) {
     StandinScope scope;
     record("NET_DVR_StopRealPlay", {playHandle});
-    zvsim_resourceChanged("live", -1);
-    return static_cast<Bool>(result("NET_DVR_StopRealPlay", 1));
+    const auto stream = removeLiveStream(playHandle);
+    if (stream) {
+        stream->stop();
+        zvsim_resourceChanged("live", -1);
+    }
+    return static_cast<Bool>(result("NET_DVR_StopRealPlay", stream ? 1 : 0));
 }
 
 Bool ZV_STDCALL NET_DVR_PTZControl(std::int32_t playHandle, std::uint32_t command,

@@ -18,6 +18,17 @@
 #define ZVSIM_API __attribute__((visibility("default")))
 #endif
 
+// Control functions of the stand-in decoding library (PlayCtrl).
+#if defined(_WIN32)
+#if defined(ZVSIM_BUILDING_DECODER)
+#define ZVSIM_DECODER_API __declspec(dllexport)
+#else
+#define ZVSIM_DECODER_API __declspec(dllimport)
+#endif
+#else
+#define ZVSIM_DECODER_API __attribute__((visibility("default")))
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -31,9 +42,6 @@ typedef struct ZvsimBlob {
 ZVSIM_API void zvsim_reset(void);     // script mode, empty log, empty script
 ZVSIM_API void zvsim_simulate(void);  // back to the simulated device
 ZVSIM_API int zvsim_scripted(void);   // 1 in script mode
-// Turns the call log off (0) or on (1, the default after a reset); benchmarks
-// turn it off so that the log does not grow with every iteration.
-ZVSIM_API void zvsim_setRecording(int on);
 
 // The call log, in call order across both libraries.
 ZVSIM_API int zvsim_callCount(void);
@@ -62,6 +70,43 @@ ZVSIM_API int zvsim_openCount(const char* resource);
 ZVSIM_API int zvsim_debugText(char* out, int capacity);
 ZVSIM_API void zvsim_clearDebugText(void);
 
+// The call log can be switched off for bulk runs; reset switches it on again.
+ZVSIM_API void zvsim_setLogging(int enabled);
+
+// Live streams. Every open stream of the network library has a delivery
+// thread that hands queued packets to the registered raw-data callback
+// (packets handed over while none is registered are discarded).
+// NET_DVR_StopRealPlay discards what is still queued and joins the thread, so
+// no callback runs after it returns. The bytes are copied; a null pointer
+// gives `size` zero bytes. Each returns 0 for a play handle that is not open.
+ZVSIM_API int zvsim_deliverPacket(int32_t playHandle, uint32_t dataType, const void* bytes,
+                                  int size);
+// The same packet `count` times in a row (a stop ends the run).
+ZVSIM_API int zvsim_deliverPackets(int32_t playHandle, uint32_t dataType, const void* bytes,
+                                   int size, int64_t count);
+// Blocks until every packet queued so far was handed over (or discarded).
+ZVSIM_API int zvsim_waitPackets(int32_t playHandle);
+
+// Decoder ports. Ports are numbered from 0 and a freed number is given out
+// again; PlayM4_GetPort writes a number only while fewer than the limit (500
+// after reset) are taken. Each port's buffer takes input up to the size it
+// was opened with, and its decoder thread takes the input from there and
+// hands frames to the decode callback while the port plays.
+// PlayM4_FreePort discards the port's queued work and joins the thread.
+// `info` is read as the library's 20-byte frame information (null: the
+// callback gets none). zvsim_deliverFrame hands `data` over as it is, not
+// copied: keep it valid until zvsim_waitFrames returns or the port is freed.
+// Each returns 0 for a port that is not taken.
+ZVSIM_DECODER_API int zvsim_deliverFrame(int32_t port, const void* info, const void* data,
+                                         int size);
+ZVSIM_DECODER_API int zvsim_waitFrames(int32_t port);  // every frame so far handed over
+ZVSIM_DECODER_API void zvsim_setPortLimit(int ports);
+// Makes every accepted input decode to this frame (bytes copied); null info: none.
+ZVSIM_DECODER_API void zvsim_decodeEachInput(const void* info, const void* data, int size);
+// Inputs accepted by PlayM4_InputData, and those the decoder threads took, since reset.
+ZVSIM_DECODER_API int64_t zvsim_inputAccepted(void);
+ZVSIM_DECODER_API int64_t zvsim_inputDecoded(void);
+
 // Non-zero while the calling thread runs stand-in code (not a callback into
 // the plug-in), so that allocation counters can leave the stand-ins out.
 ZVSIM_API int zvsim_inStandin(void);
@@ -74,6 +119,8 @@ ZVSIM_API void zvsim_record(const char* function, const int64_t* args, int argCo
 ZVSIM_API int64_t zvsim_result(const char* function, int64_t key, int64_t fallback);
 ZVSIM_API int zvsim_output(const char* function, void* out, int capacity);
 ZVSIM_API void zvsim_resourceChanged(const char* resource, int delta);
+// Runs after every reset and simulate, for state kept outside the recorder.
+ZVSIM_API void zvsim_onReset(void (*hook)(void));
 
 #ifdef __cplusplus
 }

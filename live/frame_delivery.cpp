@@ -1,0 +1,80 @@
+#include "live/frame_delivery.h"
+
+#include "plugin/stream_handle.h"
+
+namespace zv {
+
+namespace {
+
+// The plane area as the 32-bit product computes it: the product wraps
+// around modulo 2^32 instead of overflowing.
+std::int32_t wrappedArea(std::int32_t width, std::int32_t height) {
+    const std::uint32_t product =
+        static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(height);
+    return static_cast<std::int32_t>(product);
+}
+
+// data + offset with the address arithmetic of the target, wrapping instead
+// of forming an out-of-range pointer.
+std::uintptr_t offsetAddress(std::uintptr_t data, std::int32_t offset) {
+    return data + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(offset));
+}
+
+void describePicture(FrameDescriptor& frame, const decoder::DecodedFrameInfo& info) {
+    frame.mediaKind = mediaPicture;
+    frame.width = info.width;
+    frame.height = info.height;
+    frame.pitchY = info.width;
+    frame.pitchUV = info.width / 2;
+}
+
+}  // namespace
+
+FrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
+                              std::int32_t size) noexcept {
+    FrameDescriptor frame{};
+    const auto address = reinterpret_cast<std::uintptr_t>(data);
+    frame.planeY = address;
+    // Frame types: 3 is a planar picture, 1 and 7 single-plane pictures,
+    // 100 and 101 audio blocks; any other type is still delivered.
+    switch (info.frameType) {
+    case 3: {
+        // Stored as Y, then two quarter planes; the host gets them as
+        // first, third, second.
+        const std::int32_t area = wrappedArea(info.width, info.height);
+        frame.planeV = offsetAddress(address, area);
+        frame.planeU = offsetAddress(frame.planeV, area / 4);
+        describePicture(frame, info);
+        break;
+    }
+    case 1:
+    case 7:
+        describePicture(frame, info);
+        break;
+    case 100:
+    case 101:
+        frame.mediaKind = mediaAudio;
+        frame.planeV = static_cast<std::uint32_t>(size);
+        frame.audioData = address;
+        break;
+    default:
+        frame.mediaKind = mediaOther;
+        break;
+    }
+    frame.timeStamp = static_cast<std::uint32_t>(info.timeStamp);
+    frame.frameRate = static_cast<std::uint32_t>(info.frameRate);
+    return frame;
+}
+
+void ZV_STDCALL onDecodedFrame(std::int32_t, char* data, std::int32_t size,
+                               decoder::DecodedFrameInfo* info, void* user,
+                               std::int32_t) noexcept {
+    if (user == nullptr) return;
+    const StreamHandle& stream = *static_cast<const StreamHandle*>(user);
+    const ZvFrameCallback frameCallback = stream.frameCallback;
+    if (frameCallback == nullptr) return;
+    const FrameDescriptor frame = describeFrame(*info, data, size);
+    frameCallback(&frame, stream.userData);
+}
+
+}  // namespace zv
