@@ -33,7 +33,7 @@ class OutOfMemoryTest : public StandinTest {
 protected:
     void SetUp() override {
         StandinTest::SetUp();
-        zvsim_setRecording(0);  // thousands of runs: the log would only grow
+        zvsim_setLogging(0);  // thousands of runs: the log would only grow
     }
 
     void TearDown() override {
@@ -153,6 +153,60 @@ TEST_F(OutOfMemoryTest, PlaybackOpen) {
             return stream == nullptr;
         },
         [&] { net_archiveClose(stream); });
+    EXPECT_GE(points, 1);
+    net_logout(login);
+}
+
+void ZV_STDCALL ignoreFrame(const FrameDescriptor*, void*) {}
+
+TEST_F(OutOfMemoryTest, LiveOpenWithDecoding) {
+    ZvDeviceLogin* login = loginWithChannels(1);
+    ASSERT_NE(login, nullptr);
+    ZvStreamHandle* stream = nullptr;
+    std::int32_t status = 5;
+    const long points = failEachAllocation(
+        "net_realOpen",
+        [&] {
+            status = 5;
+            stream = underTest([&] {
+                return net_realOpen(login, 1, 0, nullptr, ignoreFrame, 0, &status, nullptr);
+            });
+            if (stream == nullptr) {
+                EXPECT_EQ(status, -1);  // no memory for the record
+                return true;
+            }
+            EXPECT_EQ(status, 0);
+            return false;
+        },
+        [&] {
+            // The successful stream runs its decoder before it closes.
+            const std::int32_t handle = *reinterpret_cast<const std::int32_t*>(stream);
+            const unsigned char header[] = {0x49, 0x4d, 0x4b, 0x48, 1, 2, 0, 0};
+            const unsigned char packet[] = {0, 0, 1, 0xba};
+            EXPECT_EQ(zvsim_deliverPacket(handle, 1, header, sizeof(header)), 1);
+            EXPECT_EQ(zvsim_deliverPacket(handle, 2, packet, sizeof(packet)), 1);
+            EXPECT_EQ(zvsim_waitPackets(handle), 1);
+            EXPECT_EQ(zvsim_openCount("port"), 1);
+            net_realClose(stream);
+        });
+    EXPECT_GE(points, 1);
+    net_logout(login);
+}
+
+TEST_F(OutOfMemoryTest, LiveOpenWithTheOtherArgumentLayout) {
+    ZvDeviceLogin* login = loginWithChannels(1);
+    ASSERT_NE(login, nullptr);
+    ZvStreamHandle* stream = nullptr;
+    const long points = failEachAllocation(
+        "net_realOpenXlate",
+        [&] {
+            stream = underTest([&] {
+                return net_realOpenXlate(login, 1, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                         nullptr);
+            });
+            return stream == nullptr;
+        },
+        [&] { net_realClose(stream); });
     EXPECT_GE(points, 1);
     net_logout(login);
 }
