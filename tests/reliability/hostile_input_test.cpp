@@ -38,6 +38,12 @@ std::int64_t playbackResult(ZvStreamHandle* stream) {
     net_archiveClose(stream);
     return stream != nullptr ? 1 : 0;
 }
+std::int64_t liveResult(ZvStreamHandle* stream) {
+    net_realClose(stream);
+    return stream != nullptr ? 1 : 0;
+}
+
+void ZV_STDCALL ignoreFrame(const FrameDescriptor*, void*) {}
 
 class HostileInputTest : public StandinTest {
 protected:
@@ -51,15 +57,20 @@ protected:
         playback = net_archiveOpen(login, "1", 0, 1400000000u, 1400003600u, nullptr, nullptr, 0,
                                    nullptr);
         ASSERT_NE(playback, nullptr);
+        live = net_realOpen(login, 1, 0, nullptr, nullptr, 0, nullptr, nullptr);
+        ASSERT_NE(live, nullptr);
         held = {zvsim_openCount("login"), zvsim_openCount("live"), zvsim_openCount("playback"),
                 zvsim_openCount("port")};
     }
 
     void TearDown() override {
+        net_realClose(live);
         net_archiveClose(playback);
         net_logout(login);
         EXPECT_EQ(zvsim_openCount("login"), 0);
         EXPECT_EQ(zvsim_openCount("playback"), 0);
+        EXPECT_EQ(zvsim_openCount("live"), 0);
+        EXPECT_EQ(zvsim_openCount("port"), 0);
         StandinTest::TearDown();
     }
 
@@ -93,6 +104,7 @@ protected:
 
     ZvDeviceLogin* login = nullptr;
     ZvStreamHandle* playback = nullptr;
+    ZvStreamHandle* live = nullptr;
     std::vector<int> held;
     std::vector<Case> cases;
 };
@@ -204,6 +216,103 @@ TEST_F(HostileInputTest, EveryExportRefusesOrCopesWithHostileArguments) {
         },
         1, Names{"NET_DVR_Login_V40", "NET_DVR_GetDVRConfig", "NET_DVR_Logout"}, {},
         untouchedOutputs);
+
+    // Live view.
+    static std::int32_t status;
+    auto statusIs = [](std::int32_t wanted) {
+        return [wanted] {
+            if (status == wanted) return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "status " << status;
+        };
+    };
+    auto realOpen = [this](ZvDeviceLogin* who, std::int32_t channel, ZvFrameCallback callback,
+                           std::int32_t* statusOut) {
+        status = 77;
+        return liveResult(net_realOpen(who, channel, INT32_MIN, nullptr, callback, INT32_MAX,
+                                       statusOut, nullptr));
+    };
+    auto xlate = [](ZvDeviceLogin* who, std::int32_t channel, std::int32_t filler) {
+        return liveResult(net_realOpenXlate(who, channel, filler, nullptr, filler, filler, filler,
+                                            filler, filler, filler, filler, filler, filler,
+                                            filler, nullptr));
+    };
+    const Names livePlayed{"NET_DVR_RealPlay_V40", "NET_DVR_StopRealPlay"};
+    const Names liveDecoded{"NET_DVR_RealPlay_V40", "NET_DVR_SetRealDataCallBack",
+                            "NET_DVR_StopRealPlay"};
+    add("realOpen, null login", [&] { return realOpen(nullptr, 1, ignoreFrame, &status); }, 0, none, {}, statusIs(-1));
+    add("realOpen, null login and status", [&] { return realOpen(nullptr, 1, ignoreFrame, nullptr); }, 0, none, {}, statusIs(77));
+    add("realOpen, null callback and status", [&] { return realOpen(this->login, 1, nullptr, nullptr); }, 1, livePlayed);
+    add("realOpen, channel INT_MIN", [&] { return realOpen(this->login, INT32_MIN, ignoreFrame, &status); }, 1, liveDecoded, {}, statusIs(0));
+    add("realOpen, channel -1", [&] { return realOpen(this->login, -1, nullptr, &status); }, 1, livePlayed, {}, statusIs(0));
+    add("realOpen, channel INT_MAX", [&] { return realOpen(this->login, INT32_MAX, ignoreFrame, nullptr); }, 1, liveDecoded);
+    add("realOpen, refused", [&] { return realOpen(this->login, 1, ignoreFrame, &status); }, 0,
+        Names{"NET_DVR_RealPlay_V40"}, [] { zvsim_setResult("NET_DVR_RealPlay_V40", INT32_MIN); }, statusIs(2));
+    add("realOpenXlate, null login", [&] { return xlate(nullptr, 1, 0); }, 0, none);
+    add("realOpenXlate, channel INT_MIN, unused INT_MIN", [&] { return xlate(this->login, INT32_MIN, INT32_MIN); }, 1, livePlayed);
+    add("realOpenXlate, channel INT_MAX, unused -1", [&] { return xlate(this->login, INT32_MAX, -1); }, 1, livePlayed);
+    add("realOpenXlate, refused", [&] { return xlate(this->login, 1, 0); }, 0, Names{"NET_DVR_RealPlay_V40"},
+        [] { zvsim_setResult("NET_DVR_RealPlay_V40", -1); });
+    add("realClose, null", [] { net_realClose(nullptr); return 0; }, 0, none);
+
+    const Names ptz{"NET_DVR_PTZControl"};
+    add("realPtzControl, null", [] { return net_realPtzControl(nullptr, 0, 0); }, -1, none);
+    for (const std::int32_t code : {INT32_MIN, -1, 15, INT32_MAX})
+        add("realPtzControl, code " + std::to_string(code), [&, code] { return net_realPtzControl(live, code, 0); }, -1, none);
+    for (const std::int32_t value : {INT32_MIN, -1, INT32_MAX})
+        add("realPtzControl, value " + std::to_string(value), [&, value] { return net_realPtzControl(live, 14, value); }, 0, ptz);
+    add("realPtzControl, refused", [&] { return net_realPtzControl(live, 0, 0); }, -1, ptz,
+        [] { zvsim_setResult("NET_DVR_PTZControl", 0); });
+
+    add("realPtzPresetAndCruise, null", [] { return net_realPtzPresetAndCruise(0, nullptr, 0, 15, 1, 1, 1); }, 0, none);
+    add("realPtzPresetAndCruise, null, cruise", [] { return net_realPtzPresetAndCruise(INT32_MIN, nullptr, 1, 15, 1, 1, 1); }, 0, none);
+    for (const std::int32_t code : {INT32_MIN, -1, 26, INT32_MAX}) {
+        add("realPtzPresetAndCruise, preset code " + std::to_string(code),
+            [&, code] { return net_realPtzPresetAndCruise(0, live, 0, code, INT32_MIN, 0, 0); }, 1,
+            Names{"NET_DVR_PTZPreset"});
+        add("realPtzPresetAndCruise, cruise code " + std::to_string(code),
+            [&, code] { return net_realPtzPresetAndCruise(0, live, INT32_MIN, code, INT32_MAX, INT32_MIN, -1); }, 1,
+            Names{"NET_DVR_PTZCruise"});
+    }
+    add("realPtzPresetAndCruise, refused", [&] { return net_realPtzPresetAndCruise(0, live, 0, 15, 1, 0, 0); }, 0,
+        Names{"NET_DVR_PTZPreset"}, [] { zvsim_setResult("NET_DVR_PTZPreset", 0); });
+
+    const Names remote{"NET_DVR_RemoteControl"};
+    add("remoteControl, null stream", [&] { return net_remoteControl(this->login, nullptr, 1, 0, 0, 1); }, -1, none);
+    add("remoteControl, null login and stream", [] { return net_remoteControl(nullptr, nullptr, 0, 0, 0, 1); }, -1, none);
+    add("remoteControl, null login", [&] { return net_remoteControl(nullptr, live, 1, 0, 0, 1); }, 0, remote);
+    add("remoteControl, null login refused", [&] { return net_remoteControl(nullptr, live, 6, 0, 0, 10); }, -1, remote,
+        [] { zvsim_setResult("NET_DVR_RemoteControl", 0); });
+    for (const std::int32_t step : {INT32_MIN, -1, 0, 11, INT32_MAX}) {
+        add("remoteControl, step " + std::to_string(step), [&, step] { return net_remoteControl(this->login, live, 1, 0, 0, step); }, -2, none);
+        add("remoteControl, type 0, step " + std::to_string(step), [&, step] { return net_remoteControl(this->login, live, 0, 0, 0, step); }, -2, none);
+    }
+    for (const std::int32_t type : {INT32_MIN, -1, 7, INT32_MAX})
+        add("remoteControl, type " + std::to_string(type), [&, type] { return net_remoteControl(this->login, live, type, 0, 0, 10); }, 0, none);
+    add("remoteControl, extreme target", [&] { return net_remoteControl(this->login, live, 3, INT32_MIN, INT32_MAX, 5); }, 0, remote);
+    add("remoteControl, type 0, refused", [&] { return net_remoteControl(this->login, live, 0, 0, 0, 5); }, 0,
+        Names{"NET_DVR_ClientSetVideoEffect"}, [] { zvsim_setResult("NET_DVR_ClientSetVideoEffect", 0); });
+
+    const Names capture{"NET_DVR_CaptureJPEGPicture"};
+    add("realCapture, null stream", [&] { return net_realCapture(this->login, nullptr, "shot.jpg", 1); }, -1, none);
+    add("realCapture, null file", [&] { return net_realCapture(this->login, live, nullptr, 1); }, -1, none);
+    add("realCapture, all null", [] { return net_realCapture(nullptr, nullptr, nullptr, 0); }, -1, none);
+    add("realCapture, null login", [&] { return net_realCapture(nullptr, live, "shot.jpg", 1); }, 0, capture);
+    add("realCapture, null login refused", [&] { return net_realCapture(nullptr, live, "shot.jpg", 1); }, 23,
+        Names{"NET_DVR_CaptureJPEGPicture", "NET_DVR_GetLastError"}, [] {
+            zvsim_setResult("NET_DVR_CaptureJPEGPicture", 0);
+            zvsim_setLastError(23);
+        });
+    for (const std::int32_t channel : {INT32_MIN, -1, INT32_MAX})
+        add("realCapture, channel " + std::to_string(channel), [&, channel] { return net_realCapture(this->login, live, "shot.jpg", channel); }, 0, capture);
+    add("realCapture, 1 MiB file name", [&] { return net_realCapture(this->login, live, huge.c_str(), 1); }, 0, capture);
+
+    const Names draw{"NET_DVR_RigisterDrawFun"};
+    int drawUser = 0;
+    add("rigisterDrawFun, null stream", [&] { return net_rigisterDrawFun(nullptr, &drawUser, &drawUser); }, -1, none);
+    add("rigisterDrawFun, all null", [] { return net_rigisterDrawFun(nullptr, nullptr, nullptr); }, -1, none);
+    add("rigisterDrawFun, null callback and value", [&] { return net_rigisterDrawFun(live, nullptr, nullptr); }, 0, draw);
+    add("rigisterDrawFun, refused", [&] { return net_rigisterDrawFun(live, &drawUser, nullptr); }, -1, draw,
+        [] { zvsim_setResult("NET_DVR_RigisterDrawFun", 0); });
 
     // Playback.
     auto open = [this](ZvDeviceLogin* who, const char* channel, std::uint32_t start = 1400000000u,
