@@ -211,6 +211,45 @@ TEST_F(OutOfMemoryTest, LiveOpenWithTheOtherArgumentLayout) {
     net_logout(login);
 }
 
+// The exports not run above allocate nothing, so there is nothing to fail.
+TEST_F(OutOfMemoryTest, TheOtherExportsMakeNoAllocation) {
+    ZvDeviceLogin* login = loginWithChannels(1);
+    ASSERT_NE(login, nullptr);
+    ZvStreamHandle* live = net_realOpen(login, 1, 0, nullptr, ignoreFrame, 0, nullptr, nullptr);
+    ZvStreamHandle* playback =
+        net_archiveOpen(login, "1", 0, 1400000000u, 1400003600u, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(live, nullptr);
+    ASSERT_NE(playback, nullptr);
+    failing_allocator::arm(0);
+    net_init();
+    net_vendorGet();
+    net_hello(login);
+    net_realPtzControl(live, 3, 1);
+    net_realPtzPresetAndCruise(0, live, 0, 15, 1, 0, 0);
+    net_realPtzPresetAndCruise(0, live, 1, 22, 1, 2, 3);
+    net_remoteControl(login, live, 0, 0, 0, 5);
+    net_remoteControl(login, live, 3, 1, 0, 10);
+    net_realCapture(login, live, "shot.jpg", 1);
+    net_rigisterDrawFun(live, nullptr, nullptr);
+    net_archivePlay(playback);
+    net_archivePause(playback);
+    net_archivePlayFast(playback);
+    net_archivePlaySlow(playback);
+    net_archiveStep(playback);
+    net_archiveSeek(playback, 1400001800);
+    net_archiveCapPic(playback, "frame.bmp");
+    net_archiveGetCurPlayTime(playback);
+    net_archiveGetState();
+    net_archiveSetState();
+    net_realClose(live);
+    net_archiveClose(playback);
+    net_logout(login);
+    net_uninit();
+    EXPECT_EQ(failing_allocator::disarm(), 0);
+    EXPECT_EQ(heldResources(), (std::map<std::string, int>{
+                                   {"login", 0}, {"live", 0}, {"playback", 0}, {"port", 0}}));
+}
+
 class CatalogueOutOfMemoryTest : public OutOfMemoryTest,
                                  public ::testing::WithParamInterface<int> {};
 
