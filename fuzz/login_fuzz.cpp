@@ -74,6 +74,19 @@ std::vector<unsigned char> request(const Split& where, const std::string& user,
     return bytes;
 }
 
+// A text in a heap block of exactly its size, so that reading past its
+// terminator is caught.
+struct ExactText {
+    explicit ExactText(const std::string& text)
+        : bytes(static_cast<char*>(std::malloc(text.size() + 1))) {
+        std::memcpy(bytes, text.c_str(), text.size() + 1);
+    }
+    ~ExactText() { std::free(bytes); }
+    ExactText(const ExactText&) = delete;
+    ExactText& operator=(const ExactText&) = delete;
+    char* bytes;
+};
+
 [[noreturn]] void fault(const char* what) {
     std::fprintf(stderr, "login fuzz: %s\n", what);
     std::abort();
@@ -106,9 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zvsim_setResult("NET_DVR_Login_V40", -1 - static_cast<int>(errorCode));
         zvsim_setLastError(errorCode);
     }
-    ZvDeviceLogin* login = net_login(nullAddress ? nullptr : texts[0].c_str(),
-                                     nullUser ? nullptr : texts[1].c_str(),
-                                     nullPassword ? nullptr : texts[2].c_str());
+    const ExactText address(texts[0]), user(texts[1]), password(texts[2]);
+    ZvDeviceLogin* login = net_login(nullAddress ? nullptr : address.bytes,
+                                     nullUser ? nullptr : user.bytes,
+                                     nullPassword ? nullptr : password.bytes);
 
     const std::optional<Split> where = nullAddress ? std::nullopt : split(texts[0]);
     if (nullUser || nullPassword || !where) {

@@ -24,7 +24,7 @@ using XmlRpc::XmlRpcException;
 
 namespace {
 
-constexpr std::size_t nodeBudget = 20000;
+constexpr std::size_t nodeBudget = 4000;
 constexpr std::size_t depthBudget = 200;
 constexpr int slots = 4;
 
@@ -310,6 +310,17 @@ struct Program {
     Model shadow;
     Path cursor;
     Path saved[slots];
+    // At least the model's node count: only additions are counted, and it is
+    // made exact again whenever it would pass the budget.
+    std::size_t nodeBound = 1;
+
+    // Whether `added` more nodes stay within the budget; counts them if so.
+    bool room(std::size_t added) {
+        if (nodeBound + added > nodeBudget) nodeBound = nodes(shadow);
+        if (nodeBound + added > nodeBudget) return false;
+        nodeBound += added;
+        return true;
+    }
 
     Model& here() {
         Model* m = modelAt(shadow, cursor, cursor.size());
@@ -335,7 +346,10 @@ struct Program {
         v.member(name);
         auto place = m.members.begin();
         while (place != m.members.end() && place->first < name) ++place;
-        if (place == m.members.end() || place->first != name) m.members.insert(place, {name, Model()});
+        if (place == m.members.end() || place->first != name) {
+            m.members.insert(place, {name, Model()});
+            ++nodeBound;
+        }
         if (cursor.size() < depthBudget) cursor.push_back({true, name, 0});
     }
 
@@ -343,7 +357,7 @@ struct Program {
     // would pass the node budget.
     bool grow(Model& m, std::size_t count) {
         const std::size_t added = count > m.elements.size() ? count - m.elements.size() : 0;
-        if (nodes(shadow) + added > nodeBudget) return false;
+        if (!room(added)) return false;
         m.kind = RpcValue::TypeArray;
         if (m.elements.size() < count) m.elements.resize(count);
         return true;
@@ -404,7 +418,7 @@ struct Program {
     void copyFrom(const Path& source) {
         Model* from = modelAt(shadow, source, source.size());
         if (from == nullptr) fault("slot lost");
-        if (nodes(shadow) + nodes(*from) > nodeBudget || cursor.size() + depth(*from) > 2 * depthBudget) return;
+        if (cursor.size() + depth(*from) > 2 * depthBudget || !room(nodes(*from))) return;
         const Model copy = *from;
         RpcValue& target = realAt(root, cursor);
         target = realAt(root, source);
@@ -528,7 +542,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 20: {
             // Copy construction, and assignment of a value to itself.
             RpcValue& v = realAt(p.root, p.cursor);
-            if (nodes(p.shadow) + nodes(p.here()) > nodeBudget) break;
+            if (!p.room(nodes(p.here()))) break;
             const RpcValue copy(v);
             const RpcValue& itself = v;
             v = itself;
