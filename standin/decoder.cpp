@@ -4,6 +4,7 @@
 // had room).
 #include "plugin/sdk/playctrl.h"
 #include "standin/decoder_ports.h"
+#include "standin/sim/sim.h"
 #include "standin/standin_call.h"
 
 using namespace zvsim;
@@ -12,6 +13,7 @@ extern "C" {
 
 // Writes a port number only when one is free; the result is the script's.
 Bool ZV_STDCALL PlayM4_GetPort(std::int32_t* port) {
+    if (!zvsim_scripted()) return sim::getPort(port);
     StandinScope scope;
     record("PlayM4_GetPort", {address(port)});
     const auto taken = port != nullptr ? takePort() : nullptr;
@@ -23,6 +25,7 @@ Bool ZV_STDCALL PlayM4_GetPort(std::int32_t* port) {
 }
 
 Bool ZV_STDCALL PlayM4_SetStreamOpenMode(std::int32_t port, std::uint32_t mode) {
+    if (!zvsim_scripted()) return sim::setStreamOpenMode(port, mode);
     StandinScope scope;
     record("PlayM4_SetStreamOpenMode", {port, mode});
     return static_cast<Bool>(result("PlayM4_SetStreamOpenMode", findPort(port) ? 1 : 0));
@@ -30,6 +33,7 @@ Bool ZV_STDCALL PlayM4_SetStreamOpenMode(std::int32_t port, std::uint32_t mode) 
 
 Bool ZV_STDCALL PlayM4_OpenStream(std::int32_t port, std::uint8_t* header,
                                   std::uint32_t headerSize, std::uint32_t bufferSize) {
+    if (!zvsim_scripted()) return sim::openStream(port, header, headerSize, bufferSize);
     StandinScope scope;
     record("PlayM4_OpenStream", {port, address(header), headerSize, bufferSize},
            {bytes(header, headerSize)});
@@ -40,6 +44,7 @@ Bool ZV_STDCALL PlayM4_OpenStream(std::int32_t port, std::uint8_t* header,
 }
 
 Bool ZV_STDCALL PlayM4_SetDecCBStream(std::int32_t port, std::uint32_t streams) {
+    if (!zvsim_scripted()) return sim::setDecodeStreams(port, streams);
     StandinScope scope;
     record("PlayM4_SetDecCBStream", {port, streams});
     return static_cast<Bool>(result("PlayM4_SetDecCBStream", findPort(port) ? 1 : 0));
@@ -47,6 +52,7 @@ Bool ZV_STDCALL PlayM4_SetDecCBStream(std::int32_t port, std::uint32_t streams) 
 
 Bool ZV_STDCALL PlayM4_SetDecCallBackMend(std::int32_t port, DecodeCallback callback,
                                           void* user) {
+    if (!zvsim_scripted()) return sim::setDecodeCallback(port, callback, user);
     StandinScope scope;
     record("PlayM4_SetDecCallBackMend",
            {port, address(reinterpret_cast<void*>(callback)), address(user)});
@@ -56,6 +62,7 @@ Bool ZV_STDCALL PlayM4_SetDecCallBackMend(std::int32_t port, DecodeCallback call
 }
 
 Bool ZV_STDCALL PlayM4_Play(std::int32_t port, void* window) {
+    if (!zvsim_scripted()) return sim::play(port, window);
     StandinScope scope;
     record("PlayM4_Play", {port, address(window)});
     const auto target = findPort(port);
@@ -66,6 +73,7 @@ Bool ZV_STDCALL PlayM4_Play(std::int32_t port, void* window) {
 // Accepts the bytes when the port's buffer has room for them; the decoder
 // thread takes them from there.
 Bool ZV_STDCALL PlayM4_InputData(std::int32_t port, std::uint8_t* data, std::uint32_t size) {
+    if (!zvsim_scripted()) return sim::inputData(port, data, size);
     StandinScope scope;
     record("PlayM4_InputData", {port, address(data), size}, {bytes(data, size)});
     const auto target = findPort(port);
@@ -79,6 +87,7 @@ Bool ZV_STDCALL PlayM4_InputData(std::int32_t port, std::uint8_t* data, std::uin
 }
 
 Bool ZV_STDCALL PlayM4_Stop(std::int32_t port) {
+    if (!zvsim_scripted()) return sim::stop(port);
     StandinScope scope;
     record("PlayM4_Stop", {port});
     const auto target = findPort(port);
@@ -87,6 +96,7 @@ Bool ZV_STDCALL PlayM4_Stop(std::int32_t port) {
 }
 
 Bool ZV_STDCALL PlayM4_CloseStream(std::int32_t port) {
+    if (!zvsim_scripted()) return sim::closeStream(port);
     StandinScope scope;
     record("PlayM4_CloseStream", {port});
     const auto target = findPort(port);
@@ -96,6 +106,7 @@ Bool ZV_STDCALL PlayM4_CloseStream(std::int32_t port) {
 
 // Returns only when no decode callback of the port runs or will start.
 Bool ZV_STDCALL PlayM4_FreePort(std::int32_t port) {
+    if (!zvsim_scripted()) return sim::freePort(port);
     StandinScope scope;
     record("PlayM4_FreePort", {port});
     const auto freed = removePort(port);

@@ -4,6 +4,7 @@
 
 #include "plugin/sdk/hcnetsdk.h"
 #include "standin/live_streams.h"
+#include "standin/sim/sim.h"
 #include "standin/standin_call.h"
 
 using namespace zvsim;
@@ -16,6 +17,7 @@ extern "C" {
 
 std::int32_t ZV_STDCALL NET_DVR_RealPlay_V40(std::int32_t userId, PreviewRequest* request,
                                              RealDataCallback callback, void* user) {
+    if (!zvsim_scripted()) return sim::realPlay(userId, request, callback, user);
     StandinScope scope;
     record("NET_DVR_RealPlay_V40",
            {userId, address(request), address(reinterpret_cast<void*>(callback)), address(user)},
@@ -31,6 +33,7 @@ std::int32_t ZV_STDCALL NET_DVR_RealPlay_V40(std::int32_t userId, PreviewRequest
 
 Bool ZV_STDCALL NET_DVR_SetRealDataCallBack(std::int32_t playHandle, RealDataCallback callback,
                                             void* user) {
+    if (!zvsim_scripted()) return sim::setRealDataCallback(playHandle, callback, user);
     StandinScope scope;
     record("NET_DVR_SetRealDataCallBack",
            {playHandle, address(reinterpret_cast<void*>(callback)), address(user)});
@@ -41,6 +44,7 @@ Bool ZV_STDCALL NET_DVR_SetRealDataCallBack(std::int32_t playHandle, RealDataCal
 
 // Returns only when no raw-data callback of the stream runs or will start.
 Bool ZV_STDCALL NET_DVR_StopRealPlay(std::int32_t playHandle) {
+    if (!zvsim_scripted()) return sim::stopRealPlay(playHandle);
     StandinScope scope;
     record("NET_DVR_StopRealPlay", {playHandle});
     const auto stream = removeLiveStream(playHandle);
@@ -53,6 +57,7 @@ Bool ZV_STDCALL NET_DVR_StopRealPlay(std::int32_t playHandle) {
 
 Bool ZV_STDCALL NET_DVR_PTZControl(std::int32_t playHandle, std::uint32_t command,
                                    std::uint32_t value) {
+    if (!zvsim_scripted()) return sim::ptzControl(playHandle, command, value);
     StandinScope scope;
     record("NET_DVR_PTZControl", {playHandle, command, value});
     return static_cast<Bool>(result("NET_DVR_PTZControl", 1));
@@ -60,6 +65,7 @@ Bool ZV_STDCALL NET_DVR_PTZControl(std::int32_t playHandle, std::uint32_t comman
 
 Bool ZV_STDCALL NET_DVR_PTZPreset(std::int32_t playHandle, std::uint32_t command,
                                   std::uint32_t value) {
+    if (!zvsim_scripted()) return sim::ptzPreset(playHandle, command, value);
     StandinScope scope;
     record("NET_DVR_PTZPreset", {playHandle, command, value});
     return static_cast<Bool>(result("NET_DVR_PTZPreset", 1));
@@ -67,6 +73,7 @@ Bool ZV_STDCALL NET_DVR_PTZPreset(std::int32_t playHandle, std::uint32_t command
 
 Bool ZV_STDCALL NET_DVR_PTZCruise(std::int32_t playHandle, std::uint32_t command,
                                   std::uint32_t route, std::uint32_t point, std::uint32_t value) {
+    if (!zvsim_scripted()) return sim::ptzCruise(playHandle, command, route, point, value);
     StandinScope scope;
     record("NET_DVR_PTZCruise", {playHandle, command, route, point, value});
     return static_cast<Bool>(result("NET_DVR_PTZCruise", 1));
@@ -75,6 +82,7 @@ Bool ZV_STDCALL NET_DVR_PTZCruise(std::int32_t playHandle, std::uint32_t command
 Bool ZV_STDCALL NET_DVR_ClientSetVideoEffect(std::int32_t playHandle, std::uint32_t brightness,
                                              std::uint32_t contrast, std::uint32_t saturation,
                                              std::uint32_t hue) {
+    if (!zvsim_scripted()) return sim::clientSetVideoEffect(playHandle, brightness, contrast, saturation, hue);
     StandinScope scope;
     record("NET_DVR_ClientSetVideoEffect", {playHandle, brightness, contrast, saturation, hue});
     return static_cast<Bool>(result("NET_DVR_ClientSetVideoEffect", 1));
@@ -82,6 +90,7 @@ Bool ZV_STDCALL NET_DVR_ClientSetVideoEffect(std::int32_t playHandle, std::uint3
 
 Bool ZV_STDCALL NET_DVR_RemoteControl(std::int32_t userId, std::uint32_t command, void* input,
                                       std::uint32_t inputSize) {
+    if (!zvsim_scripted()) return sim::remoteControl(userId, command, input, inputSize);
     StandinScope scope;
     record("NET_DVR_RemoteControl", {userId, command, address(input), inputSize},
            {bytes(input, inputSize)});
@@ -90,6 +99,7 @@ Bool ZV_STDCALL NET_DVR_RemoteControl(std::int32_t userId, std::uint32_t command
 
 Bool ZV_STDCALL NET_DVR_CaptureJPEGPicture(std::int32_t userId, std::int32_t channel,
                                            JpegRequest* request, char* fileName) {
+    if (!zvsim_scripted()) return sim::captureJpeg(userId, channel, request, fileName);
     StandinScope scope;
     record("NET_DVR_CaptureJPEGPicture", {userId, channel, address(request), address(fileName)},
            {bytes(request, sizeof(JpegRequest)), text(fileName)});
@@ -98,6 +108,7 @@ Bool ZV_STDCALL NET_DVR_CaptureJPEGPicture(std::int32_t userId, std::int32_t cha
 
 Bool ZV_STDCALL NET_DVR_RigisterDrawFun(std::int32_t playHandle, DrawCallback callback,
                                         void* user) {
+    if (!zvsim_scripted()) return sim::registerDrawCallback(playHandle, callback, user);
     StandinScope scope;
     record("NET_DVR_RigisterDrawFun", {playHandle, address(callback), address(user)});
     return static_cast<Bool>(result("NET_DVR_RigisterDrawFun", 1));

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "plugin/sdk/hcnetsdk.h"
+#include "standin/sim/sim.h"
 #include "standin/standin_call.h"
 
 using namespace zvsim;
@@ -24,6 +25,7 @@ extern "C" {
 std::int32_t ZV_STDCALL NET_DVR_PlayBackByTime(std::int32_t userId, std::int32_t channel,
                                                DeviceTime* start, DeviceTime* end,
                                                void* window) {
+    if (!zvsim_scripted()) return sim::playBackByTime(userId, channel, start, end, window);
     StandinScope scope;
     record("NET_DVR_PlayBackByTime",
            {userId, channel, address(start), address(end), address(window)},
@@ -39,6 +41,7 @@ std::int32_t ZV_STDCALL NET_DVR_PlayBackByTime(std::int32_t userId, std::int32_t
 }
 
 Bool ZV_STDCALL NET_DVR_StopPlayBack(std::int32_t playHandle) {
+    if (!zvsim_scripted()) return sim::stopPlayBack(playHandle);
     StandinScope scope;
     record("NET_DVR_StopPlayBack", {playHandle});
     {
@@ -54,6 +57,7 @@ Bool ZV_STDCALL NET_DVR_StopPlayBack(std::int32_t playHandle) {
 
 Bool ZV_STDCALL NET_DVR_PlayBackControl(std::int32_t playHandle, std::uint32_t code,
                                         std::uint32_t inValue, std::uint32_t* outValue) {
+    if (!zvsim_scripted()) return sim::playBackControl(playHandle, code, inValue, outValue);
     StandinScope scope;
     // The output value is kept as the plug-in set it before the call.
     record("NET_DVR_PlayBackControl", {playHandle, code, inValue, address(outValue)},
@@ -66,6 +70,7 @@ Bool ZV_STDCALL NET_DVR_PlayBackControl(std::int32_t playHandle, std::uint32_t c
 Bool ZV_STDCALL NET_DVR_PlayBackControl_V40(std::int32_t playHandle, std::uint32_t code,
                                             void* input, std::uint32_t inputSize, void* output,
                                             std::uint32_t* outputSize) {
+    if (!zvsim_scripted()) return sim::playBackControlV40(playHandle, code, input, inputSize, output, outputSize);
     StandinScope scope;
     record("NET_DVR_PlayBackControl_V40",
            {playHandle, code, address(input), inputSize, address(output), address(outputSize)},
@@ -74,12 +79,14 @@ Bool ZV_STDCALL NET_DVR_PlayBackControl_V40(std::int32_t playHandle, std::uint32
 }
 
 Bool ZV_STDCALL NET_DVR_PlayBackCaptureFile(std::int32_t playHandle, char* fileName) {
+    if (!zvsim_scripted()) return sim::playBackCaptureFile(playHandle, fileName);
     StandinScope scope;
     record("NET_DVR_PlayBackCaptureFile", {playHandle, address(fileName)}, {text(fileName)});
     return static_cast<Bool>(result("NET_DVR_PlayBackCaptureFile", 1));
 }
 
 Bool ZV_STDCALL NET_DVR_GetPlayBackOsdTime(std::int32_t playHandle, DeviceTime* time) {
+    if (!zvsim_scripted()) return sim::playBackOsdTime(playHandle, time);
     StandinScope scope;
     record("NET_DVR_GetPlayBackOsdTime", {playHandle, address(time)});
     const auto ok = static_cast<Bool>(result("NET_DVR_GetPlayBackOsdTime", 1));

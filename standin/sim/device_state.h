@@ -1,0 +1,31 @@
+#pragma once
+// State the simulated device's parts share: its logins, the last error of
+// each thread, and the clock that numbers its live frames.
+#include <chrono>
+#include <cstdint>
+
+namespace zvsim::sim {
+
+// Error codes that NET_DVR_GetLastError gives after a refusal.
+enum ErrorCode : std::uint32_t {
+    errorWrongUserOrPassword = 1,
+    errorNoDevice = 7,
+    errorOutOfRange = 11,
+    errorNotOpen = 17,  // a login, stream, port or command the device does not know
+    errorNoSuchChannel = 23,
+    errorFileNotWritten = 34,
+};
+
+bool loginIsOpen(std::int32_t userId);
+
+// Records a refusal for the calling thread and returns the failure truth
+// value (refuse) or the failure handle -1 (refuseOpen).
+int refuse(ErrorCode code);
+std::int32_t refuseOpen(ErrorCode code);
+
+// The number of the live frame the device shows now: 25 a second since the
+// device was first used; and the moment a frame begins.
+std::uint32_t liveFrameNow();
+std::chrono::steady_clock::time_point liveFrameStart(std::uint32_t frame);
+
+}  // namespace zvsim::sim

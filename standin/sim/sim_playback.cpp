@@ -1,0 +1,121 @@
+// The simulated device's network library: playback by time range, its
+// transport, position and capture.
+#include <map>
+#include <mutex>
+
+#include "standin/sim/device_state.h"
+#include "standin/sim/jpeg_file.h"
+#include "standin/sim/local_time.h"
+#include "standin/sim/playback_clock.h"
+#include "standin/sim/settings.h"
+#include "standin/sim/sim.h"
+#include "standin/standin_call.h"
+
+namespace zvsim::sim {
+
+namespace {
+
+struct Playbacks {
+    std::mutex mutex;
+    std::map<std::int32_t, PlaybackClock> open;
+    std::int32_t next = 0;
+};
+
+Playbacks& playbacks() {
+    static auto* instance = new Playbacks;  // lives until the process ends
+    return *instance;
+}
+
+// Runs `action` on the playback's clock under the lock; refuses an unknown handle.
+template <typename Action>
+Bool withClock(std::int32_t playHandle, Action&& action) {
+    Playbacks& p = playbacks();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    const auto found = p.open.find(playHandle);
+    if (found == p.open.end()) return refuse(errorNotOpen);
+    return action(found->second, PlaybackClock::Clock::now());
+}
+
+}  // namespace
+
+std::int32_t playBackByTime(std::int32_t userId, std::int32_t channel, DeviceTime* start,
+                            DeviceTime* end, void*) {
+    StandinScope scope;
+    if (!loginIsOpen(userId) || start == nullptr || end == nullptr) return refuseOpen(errorNotOpen);
+    const Settings& s = settings();
+    if (!s.hasChannel(channel)) return refuseOpen(errorNoSuchChannel);
+    const auto from = secondsOf(*start);
+    const auto to = secondsOf(*end);
+    if (!from || !to || *to <= *from) return refuseOpen(errorOutOfRange);
+    Playbacks& p = playbacks();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    const std::int32_t handle = p.next++;
+    p.open.emplace(handle, PlaybackClock(*from, *to, s.clockScale, PlaybackClock::Clock::now()));
+    zvsim_resourceChanged("playback", 1);
+    return handle;
+}
+
+Bool stopPlayBack(std::int32_t playHandle) {
+    StandinScope scope;
+    Playbacks& p = playbacks();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    if (p.open.erase(playHandle) == 0) return refuse(errorNotOpen);
+    zvsim_resourceChanged("playback", -1);
+    return 1;
+}
+
+Bool playBackControl(std::int32_t playHandle, std::uint32_t code, std::uint32_t,
+                     std::uint32_t* outValue) {
+    StandinScope scope;
+    return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
+        switch (code) {
+            case zv::sdk::playbackStart:
+            case zv::sdk::playbackResume: clock.play(now); return 1;
+            case zv::sdk::playbackPause: clock.pause(now); return 1;
+            case zv::sdk::playbackFaster: clock.faster(now); return 1;
+            case zv::sdk::playbackSlower: clock.slower(now); return 1;
+            case zv::sdk::playbackNormalSpeed: clock.normalSpeed(now); return 1;
+            case zv::sdk::playbackStep: clock.step(now); return 1;
+            case zv::sdk::playbackProgress:
+                if (outValue == nullptr) return refuse(errorNotOpen);
+                *outValue = clock.progress(now);
+                return 1;
+        }
+        return refuse(errorNotOpen);
+    });
+}
+
+Bool playBackControlV40(std::int32_t playHandle, std::uint32_t code, void* input,
+                        std::uint32_t inputSize, void*, std::uint32_t*) {
+    StandinScope scope;
+    return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
+        if (code != zv::sdk::playbackSeekTime || input == nullptr || inputSize != sizeof(DeviceTime))
+            return refuse(errorNotOpen);
+        const auto moment = secondsOf(*static_cast<const DeviceTime*>(input));
+        if (!moment || !clock.seek(*moment, now)) return refuse(errorOutOfRange);
+        return 1;
+    });
+}
+
+Bool playBackCaptureFile(std::int32_t playHandle, char* fileName) {
+    StandinScope scope;
+    std::uint32_t frame = 0;
+    const Bool known = withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
+        frame = clock.frame(now);
+        return 1;
+    });
+    if (known == 0) return 0;
+    // Written outside the lock: encoding takes a while.
+    return writeJpeg(fileName, frame) ? 1 : refuse(errorFileNotWritten);
+}
+
+Bool playBackOsdTime(std::int32_t playHandle, DeviceTime* time) {
+    StandinScope scope;
+    if (time == nullptr) return refuse(errorNotOpen);
+    return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
+        *time = deviceTimeOf(clock.position(now));
+        return 1;
+    });
+}
+
+}  // namespace zvsim::sim

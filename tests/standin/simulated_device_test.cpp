@@ -1,0 +1,158 @@
+// The simulated device with its default settings, driven through the
+// stand-in libraries as the plug-in drives them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "plugin/sdk/hcnetsdk.h"
+#include "standin/sim/test_picture.h"
+#include "standin/zvsim.h"
+#include "tests/support/decoded_image.h"
+
+namespace {
+
+using namespace zv::sdk;
+
+class SimulatedDevice : public ::testing::Test {
+protected:
+    void SetUp() override { zvsim_simulate(); }
+
+    static std::int32_t logIn(const char* host, std::uint16_t port, const char* user,
+                              const char* password, DeviceInfo* info = nullptr) {
+        LoginRequest request{};
+        std::strncpy(request.host, host, sizeof(request.host) - 1);
+        request.port = port;
+        std::strncpy(request.userName, user, loginUserNameLimit);
+        std::strncpy(request.password, password, loginPasswordLimit);
+        DeviceInfo scratch{};
+        return NET_DVR_Login_V40(&request, info != nullptr ? info : &scratch);
+    }
+
+    static std::int32_t logInDefault(DeviceInfo* info = nullptr) {
+        return logIn("127.0.0.1", 8000, "admin", "zvsim", info);
+    }
+};
+
+TEST_F(SimulatedDevice, AcceptsItsUserAndRefusesOthersWithTheirCodes) {
+    DeviceInfo info{};
+    const std::int32_t id = logInDefault(&info);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(info.channelCount + info.extraChannelCountLow + 256 * info.extraChannelCountHigh, 4);
+    EXPECT_EQ(zvsim_openCount("login"), 1);
+
+    struct Case {
+        const char* host;
+        std::uint16_t port;
+        const char* user;
+        const char* password;
+        std::uint32_t error;
+    };
+    const Case refused[] = {
+        {"127.0.0.1", 8000, "admin", "wrong", 1},  {"127.0.0.1", 8000, "guest", "zvsim", 1},
+        {"127.0.0.1", 8000, "admin", "", 1},       {"192.0.2.10", 8000, "admin", "zvsim", 7},
+        {"127.0.0.1", 8001, "admin", "zvsim", 7},
+    };
+    for (std::size_t i = 0; i < sizeof(refused) / sizeof(refused[0]); ++i) {
+        const Case& c = refused[i];
+        EXPECT_EQ(logIn(c.host, c.port, c.user, c.password), -1) << "case " << i;
+        EXPECT_EQ(NET_DVR_GetLastError(), c.error) << "case " << i;
+    }
+    EXPECT_EQ(NET_DVR_GetDVRWorkState_V30(id, std::string(workStateSize, '\0').data()), 1);
+    EXPECT_EQ(NET_DVR_Logout(id), 1);
+    EXPECT_EQ(NET_DVR_Logout(id), 0);
+    EXPECT_EQ(NET_DVR_GetLastError(), 17u);
+    EXPECT_EQ(zvsim_openCount("login"), 0);
+    EXPECT_TRUE(zvsim::callNames().empty()) << "the simulated device records nothing";
+}
+
+TEST_F(SimulatedDevice, ChannelConfigurationCarriesBaseAndSourceAddresses) {
+    const std::int32_t id = logInDefault();
+    std::string config(channelConfigSize, '\x5A');
+    std::uint32_t returned = 0;
+    ASSERT_EQ(NET_DVR_GetDVRConfig(id, channelConfigCommand, 0, config.data(),
+                                   static_cast<std::uint32_t>(config.size()), &returned),
+              1);
+    std::uint32_t base = 0;
+    std::memcpy(&base, config.data() + channelConfigBaseOffset, sizeof(base));
+    EXPECT_EQ(base, 1u);
+    const char* expected[] = {"192.0.2.101", "192.0.2.102", "192.0.2.103", "192.0.2.104", ""};
+    for (int row = 0; row < 5; ++row)
+        EXPECT_STREQ(config.c_str() + channelConfigTableOffset + channelConfigEntrySize * row,
+                     expected[row])
+            << "row " << row;
+    EXPECT_EQ(NET_DVR_GetDVRConfig(id, 1063, 0, config.data(), 50792, &returned), 0);
+    NET_DVR_Logout(id);
+}
+
+TEST_F(SimulatedDevice, SnapshotIsAJpegOfTheTestPicture) {
+    const std::int32_t id = logInDefault();
+    JpegRequest request{255, 2};
+    char file[] = "simulated_snapshot.jpg";
+    std::remove(file);
+    ASSERT_EQ(NET_DVR_CaptureJPEGPicture(id, 1, &request, file), 1);
+    DecodedImage image;
+    ASSERT_TRUE(image.load(file));
+    ASSERT_EQ(image.width, zvsim::picture::width);
+    ASSERT_EQ(image.height, zvsim::picture::height);
+    for (int bar = 0; bar < zvsim::picture::barCount; ++bar) {
+        const auto* pixel = image.at(bar * zvsim::picture::barWidth + 22, 96);
+        const auto& colour = zvsim::picture::barColours[bar];
+        EXPECT_NEAR(pixel[0], colour.red, 24) << "bar " << bar;
+        EXPECT_NEAR(pixel[1], colour.green, 24) << "bar " << bar;
+        EXPECT_NEAR(pixel[2], colour.blue, 24) << "bar " << bar;
+    }
+    std::remove(file);
+
+    EXPECT_EQ(NET_DVR_CaptureJPEGPicture(id, 5, &request, file), 0);
+    EXPECT_EQ(NET_DVR_GetLastError(), 23u);
+    char unwritable[] = "no-such-folder/snapshot.jpg";
+    EXPECT_EQ(NET_DVR_CaptureJPEGPicture(id, 1, &request, unwritable), 0);
+    EXPECT_EQ(NET_DVR_GetLastError(), 34u);
+    NET_DVR_Logout(id);
+}
+
+TEST_F(SimulatedDevice, PlaybackRefusesUnknownChannelsAndRanges) {
+    const std::int32_t id = logInDefault();
+    DeviceTime from{2024, 3, 1, 10, 0, 0};
+    DeviceTime to{2024, 3, 1, 10, 1, 0};
+    EXPECT_EQ(NET_DVR_PlayBackByTime(id, 0, &from, &to, nullptr), -1);
+    EXPECT_EQ(NET_DVR_GetLastError(), 23u);
+    EXPECT_EQ(NET_DVR_PlayBackByTime(id, 1, &to, &from, nullptr), -1);
+    EXPECT_EQ(NET_DVR_GetLastError(), 11u);
+
+    const std::int32_t playback = NET_DVR_PlayBackByTime(id, 4, &from, &to, nullptr);
+    ASSERT_GE(playback, 0);
+    std::uint32_t progress = 99;
+    ASSERT_EQ(NET_DVR_PlayBackControl(playback, playbackProgress, 0, &progress), 1);
+    EXPECT_EQ(progress, 0u);
+    DeviceTime shown{};
+    ASSERT_EQ(NET_DVR_GetPlayBackOsdTime(playback, &shown), 1);
+    EXPECT_EQ(std::memcmp(&shown, &from, sizeof(shown)), 0) << "starts at the range's start";
+
+    DeviceTime outside{2024, 3, 1, 11, 0, 0};
+    EXPECT_EQ(NET_DVR_PlayBackControl_V40(playback, playbackSeekTime, &outside, sizeof(outside),
+                                          nullptr, nullptr),
+              0);
+    DeviceTime inside{2024, 3, 1, 10, 0, 45};
+    EXPECT_EQ(NET_DVR_PlayBackControl_V40(playback, playbackSeekTime, &inside, sizeof(inside),
+                                          nullptr, nullptr),
+              1);
+    ASSERT_EQ(NET_DVR_GetPlayBackOsdTime(playback, &shown), 1);
+    EXPECT_EQ(std::memcmp(&shown, &inside, sizeof(shown)), 0);
+    ASSERT_EQ(NET_DVR_PlayBackControl(playback, playbackProgress, 0, &progress), 1);
+    EXPECT_EQ(progress, 75u);
+
+    char file[] = "simulated_playback.jpg";
+    EXPECT_EQ(NET_DVR_PlayBackCaptureFile(playback, file), 1);
+    DecodedImage image;
+    EXPECT_TRUE(image.load(file));
+    std::remove(file);
+    EXPECT_EQ(NET_DVR_StopPlayBack(playback), 1);
+    EXPECT_EQ(NET_DVR_PlayBackControl(playback, playbackPause, 0, nullptr), 0);
+    EXPECT_EQ(zvsim_openCount("playback"), 0);
+    NET_DVR_Logout(id);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Runs zvhost with arguments, as a user would, and checks exit codes, messages and files.
+
+Each case names its group; ctest runs one group per entry. The simulated
+device of the stand-ins answers; its settings come from the environment.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+DEVICE = "zv://127.0.0.1:8000"
+PASSWORD = "S3cret-Pw"  # distinctive, so that any echo of it is found
+SIM = {"ZVSIM_PASSWORD": PASSWORD, "ZVSIM_CLOCK_SCALE": "100"}
+WITH_PASSWORD = dict(SIM, ZV_PASSWORD=PASSWORD)
+
+# group, arguments, environment, exit code, patterns that the output must hold,
+# files that must exist afterwards (with their kind)
+CASES = [
+    ("usage", ["--help"], {}, 0, [r"Usage: zvhost", r"ZV_PASSWORD", r"Exit codes"], []),
+    ("usage", [], {}, 1, [r"no command given", r"zvhost --help"], []),
+    ("usage", ["fly", DEVICE], {}, 1, [r"unknown command \"fly\""], []),
+    ("usage", ["login"], {}, 1, [r"needs a device address"], []),
+    ("usage", ["login", DEVICE, "--password", PASSWORD], WITH_PASSWORD, 1,
+     [r"never taken from the command line"], []),
+    ("usage", ["login", DEVICE, "--channel", "x1"], WITH_PASSWORD, 1, [r"not a whole number"], []),
+    ("usage", ["--plugin", "no-such-plugin.dll", "login", DEVICE], WITH_PASSWORD, 2,
+     [r"cannot use the plug-in no-such-plugin\.dll"], []),
+
+    ("login", ["login", DEVICE], WITH_PASSWORD, 0,
+     [r"ok    net_init\(\) -> 0", r"ok    net_vendorGet\(\) -> \"zv\"",
+      r"ok    net_login\(\"zv://127\.0\.0\.1:8000\", \"admin\", password\) -> record",
+      r"ok    net_hello\(login\) -> 0: the device answers", r"ok    net_logout",
+      r"ok    net_uninit\(\) -> 1", r"Every step succeeded"], []),
+    ("login", ["login", DEVICE], dict(SIM, ZV_PASSWORD="wrong"), 5,
+     [r"FAIL  net_login.* -> null: the device refused the login", r"exit code 5"], []),
+    ("login", ["login", DEVICE, "--user", "guest"], WITH_PASSWORD, 5, [r"refused the login"], []),
+    ("login", ["login", "zv://127.0.0.1:8001"], WITH_PASSWORD, 5, [r"refused the login"], []),
+    ("login", ["login", "cam:8000"], WITH_PASSWORD, 4,
+     [r"bad address \"cam:8000\": it does not begin with \"zv://\""], []),
+    ("login", ["login", "zv://cam"], WITH_PASSWORD, 4, [r"bad address .*no \":PORT\""], []),
+    ("login", ["login", "zv://cam:99999"], WITH_PASSWORD, 4, [r"port must be a decimal number"], []),
+    ("login", ["login", DEVICE], SIM, 3, [r"no password: set ZV_PASSWORD"], []),
+    ("login", ["login", DEVICE], dict(WITH_PASSWORD, ZVSIM_ADDRESS="127.0.0.1:9000"), 5,
+     [r"refused the login"], []),
+    ("login", ["login", "zv://127.0.0.1:9000@x"], dict(WITH_PASSWORD, ZVSIM_ADDRESS="127.0.0.1:9000"), 0,
+     [r"Every step succeeded"], []),
+
+    ("catalogue", ["catalogue", DEVICE], WITH_PASSWORD, 0,
+     [r"net_deviceQuery\(login, buffer of \d+ bytes\) -> 0: the catalogue text was copied",
+      r"count 4, 4 rows",
+      r"\n\s+1\s+1\s+\u901a\u90531\s+192\.0\.2\.101\s+1\s+1\s+0",
+      r"\n\s+4\s+4\s+\u901a\u90534\s+192\.0\.2\.104"], []),
+    ("catalogue", ["catalogue", DEVICE],
+     dict(WITH_PASSWORD, ZVSIM_CHANNELS="2", ZVSIM_CHANNEL_BASE="33", ZVSIM_CHANNEL_ADDRESS="10.1.2.3"), 0,
+     [r"count 2, 2 rows", r"\n\s+33\s+1\s+\u901a\u90531\s+10\.1\.2\.3\s",
+      r"\n\s+34\s+2\s+\u901a\u90532\s+10\.1\.2\.4\s"], []),
+    ("catalogue", ["catalogue", DEVICE], dict(WITH_PASSWORD, ZVSIM_CHANNELS="0"), 0,
+     [r"count 0, 0 rows"], []),
+    ("catalogue", ["catalogue", DEVICE, "--xml"], WITH_PASSWORD, 0,
+     [r"^<value><struct><member><name>count</name><value><int>4</int></value></member>"
+      r"<member><name>rows</name>",
+      r"<member><name>name</name><value>\xcd\xa8\xb5\xc01</value></member>"], []),
+
+    ("live", ["live", DEVICE, "--frames", "10", "--png", "live.png"], WITH_PASSWORD, 0,
+     [r"net_realOpen\(login, channel 1, no window, frame callback\) -> record .*status 0: opened",
+      r"frames \d+  pictures \d+  audio blocks \d+  [\d.]+ pictures/s",
+      r"ok    decoded live view -> \d+ pictures",
+      r"ok    net_realClose\(stream\)", r"ok    PNG of the last picture -> live\.png: 352 x 288"],
+     [("live.png", "png")]),
+    ("live", ["live", DEVICE, "--channel", "9"], WITH_PASSWORD, 6,
+     [r"FAIL  net_realOpen.* -> null: status 2: the SDK refused", r"exit code 6"], []),
+
+    ("ptz", ["ptz", DEVICE, "--channel", "3"], WITH_PASSWORD, 0,
+     [r"ok    net_realOpen\(login, channel 3, no window, no frame callback\)",
+      r"ok    net_realPtzControl\(stream, code 0, value 0\) -> 0: done",
+      r"ok    net_realPtzPresetAndCruise\(stream, preset, code 15, value 1\) -> [1-9]\d*: the SDK accepted",
+      r"ok    net_realPtzPresetAndCruise\(stream, cruise, code 21, value 0, route 1, point 1\)",
+      r"ok    net_remoteControl\(login, stream, type 1 .*level step 6\) -> 0: done",
+      r"ok    net_remoteControl\(login, stream, type 0 .*\) -> 0: done",
+      r"ok    net_rigisterDrawFun\(stream, no callback\) -> 0: done",
+      r"Every step succeeded"], []),
+    ("ptz", ["ptz", DEVICE, "--channel", "0"], WITH_PASSWORD, 6, [r"status 2"], []),
+
+    ("snapshot", ["snapshot", DEVICE, "--jpeg", "shot.jpg"], WITH_PASSWORD, 0,
+     [r"ok    net_realCapture\(login, stream, \"shot\.jpg\", channel 1\) -> 0: the SDK wrote",
+      r"ok    checking shot\.jpg -> \d+ bytes: a JPEG file"], [("shot.jpg", "jpeg")]),
+    ("snapshot", ["snapshot", DEVICE, "--channel", "5"], WITH_PASSWORD, 6,
+     [r"FAIL  net_realOpen.*status 2"], []),
+    ("snapshot", ["snapshot", DEVICE, "--jpeg", "no-such-folder/shot.jpg"], WITH_PASSWORD, 7,
+     [r"FAIL  net_realCapture\(.*\) -> 34: the SDK refused; the result is its error code"], []),
+
+    ("playback", ["playback", DEVICE, "--channel", "2", "--from", "2024-03-01 10:00:00",
+                  "--to", "2024-03-01 10:02:00", "--jpeg", "play.jpg"], WITH_PASSWORD, 0,
+     [r"ok    net_archiveOpen\(login, \"2\", 2024-03-01 10:00:00 to 2024-03-01 10:02:00",
+      r"ok    net_archiveGetCurPlayTime\(playback\) -> \d+: 2024-03-01 10:00:00, 0 s into the range",
+      r"ok    net_archivePlay\(playback\) -> 0", r"ok    net_archivePlayFast\(playback\) -> 0",
+      r"ok    net_archivePlaySlow\(playback\) -> 0", r"ok    net_archivePause\(playback\) -> 0",
+      r"ok    net_archiveStep\(playback\) -> 0",
+      r"ok    net_archiveSeek\(playback, 2024-03-01 10:01:30\) -> 0",
+      r"2024-03-01 10:01:30, 90 s into the range",
+      r"ok    net_archiveCapPic\(playback, \"play\.jpg\"\) -> 0",
+      r"the end of the range: the playback is complete",
+      r"ok    net_archiveGetState\(\) -> 0", r"ok    net_archiveSetState\(\) -> 0",
+      r"ok    net_archiveClose\(playback\) -> 0", r"Every step succeeded"], [("play.jpg", "jpeg")]),
+    ("playback", ["playback", DEVICE, "--channel", "7"], WITH_PASSWORD, 6,
+     [r"FAIL  net_archiveOpen.* -> null: the SDK refused the playback"], []),
+    ("playback", ["playback", DEVICE, "--from", "2024-03-01 10:00:00", "--to", "2024-03-01 09:00:00"],
+     WITH_PASSWORD, 1, [r"end of the playback range must come after its start"], []),
+
+    ("demo", ["demo"], {"ZVSIM_CLOCK_SCALE": "20"}, 0,
+     [r"ok    net_login\(\"zv://127\.0\.0\.1:8000\", \"admin\", password\)",
+      r"count 4, 4 rows", r"ok    decoded live view", r"ok    net_realCapture",
+      r"ok    PNG of the last picture -> frame\.png", r"ok    net_realOpenXlate",
+      r"the end of the range: the playback is complete", r"Every step succeeded"],
+     [("frame.png", "png"), ("snapshot.jpg", "jpeg"), ("playback.jpg", "jpeg")]),
+]
+
+MAGIC = {"png": b"\x89PNG\r\n\x1a\n", "jpeg": b"\xff\xd8\xff"}
+
+
+def clean_environment(extra):
+    env = {k: v for k, v in os.environ.items()
+           if k != "ZV_PASSWORD" and not k.startswith("ZVSIM_")}
+    env.update(extra)
+    return env
+
+
+def run_case(index, case, command, work):
+    group, args, env, code, patterns, files = case
+    for name, _ in files:
+        (work / name).unlink(missing_ok=True)
+    run = subprocess.run(command + args, cwd=work, env=clean_environment(env),
+                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         timeout=120)
+    # The catalogue's raw text is GBK; everything else the tool writes is UTF-8.
+    out = run.stdout.decode("latin-1") if "--xml" in args else run.stdout.decode("utf-8", "replace")
+    err = run.stderr.decode("utf-8", "replace")
+    text = out + err
+    failures = []
+    if run.returncode != code:
+        failures.append("exit code %d, expected %d" % (run.returncode, code))
+    for pattern in patterns:
+        source = out if pattern.startswith("^") else text
+        if not re.search(pattern, source, re.M):
+            failures.append("missing: " + pattern)
+    if PASSWORD in text:
+        failures.append("the password appears in the output")
+    for name, kind in files:
+        path = work / name
+        if not path.is_file() or not path.read_bytes().startswith(MAGIC[kind]):
+            failures.append("%s is not a %s file" % (name, kind))
+    if failures:
+        print("case %d (%s): zvhost %s" % (index, group, " ".join(args)))
+        for f in failures:
+            print("  FAIL:", f)
+        print("  --- output ---\n" + text)
+    return not failures
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--zvhost", required=True)
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("--group", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    command = ([args.emulator] if args.emulator else []) + [args.zvhost]
+    work = Path(args.work)
+    if work.exists() and args.group != "demo":
+        shutil.rmtree(work)
+    work.mkdir(parents=True, exist_ok=True)
+    cases = [(i, c) for i, c in enumerate(CASES) if c[0] == args.group]
+    if not cases:
+        print("no cases in group", args.group)
+        return 1
+    passed = sum(run_case(i, c, command, work) for i, c in cases)
+    print("%d of %d cases of group %s passed" % (passed, len(cases), args.group))
+    return 0 if passed == len(cases) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

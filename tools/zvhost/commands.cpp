@@ -1,0 +1,280 @@
+#include "tools/zvhost/commands.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+
+#include "tools/zvhost/address_check.h"
+#include "tools/zvhost/host_platform.h"
+#include "tools/zvhost/host_steps.h"
+#include "tools/zvhost/password.h"
+#include "tools/zvhost/plugin_api.h"
+
+namespace zvhost {
+
+namespace {
+
+// The simulated device that the stand-in libraries play: its documented
+// address, user and password, and the setting that speeds up its playback
+// clock so that the demo's range plays in seconds.
+constexpr char simulatedAddress[] = "zv://127.0.0.1:8000";
+constexpr char simulatedUser[] = "admin";
+constexpr char simulatedPassword[] = "zvsim";
+constexpr char simulatedClockSetting[] = "ZVSIM_CLOCK_SCALE";
+constexpr char demoClockScale[] = "10";
+constexpr std::uint32_t demoRangeSeconds = 60;
+
+constexpr char defaultUser[] = "admin";
+
+// Reads a time: seconds since 1970, or local "YYYY-MM-DD HH:MM:SS" (or with a T).
+bool parseTime(const std::string& text, std::uint32_t& seconds) {
+    char* end = nullptr;
+    const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
+    if (!text.empty() && *end == '\0' && number <= 0xFFFFFFFFull) {
+        seconds = static_cast<std::uint32_t>(number);
+        return true;
+    }
+    std::tm fields{};
+    char separator = 0;
+    if (std::sscanf(text.c_str(), "%d-%d-%d%c%d:%d:%d", &fields.tm_year, &fields.tm_mon,
+                    &fields.tm_mday, &separator, &fields.tm_hour, &fields.tm_min,
+                    &fields.tm_sec) != 7 ||
+        (separator != ' ' && separator != 'T'))
+        return false;
+    fields.tm_year -= 1900;
+    fields.tm_mon -= 1;
+    fields.tm_isdst = -1;
+    const std::time_t moment = std::mktime(&fields);
+    if (moment < 0 || static_cast<unsigned long long>(moment) > 0xFFFFFFFFull) return false;
+    seconds = static_cast<std::uint32_t>(moment);
+    return true;
+}
+
+// The minute that began an hour ago, one minute long.
+TimeRange defaultRange(std::uint32_t length) {
+    const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+    const std::uint32_t from = (now - 3600) / 60 * 60;
+    return {from, from + length};
+}
+
+class Run {
+public:
+    explicit Run(const Options& options)
+        : options_(options), out_(options.xml ? std::cerr : std::cout), report_(out_) {}
+
+    ExitCode execute() {
+        const std::string& command = options_.command;
+        if (command == "demo") return demo();
+
+        std::string reason;
+        if (!checkDeviceAddress(options_.address, reason)) {
+            std::cerr << "zvhost: bad address \"" << options_.address << "\": " << reason
+                      << "; expected zv://HOST:PORT, for example zv://192.0.2.10:8000\n";
+            return exitBadAddress;
+        }
+        TimeRange range;
+        if (command == "playback" && !playbackRange(range)) return exitUsage;
+        const std::string user = options_.user.empty() ? defaultUser : options_.user;
+        std::string password;
+        if (!obtainPassword(user, options_.address, password, reason)) {
+            std::cerr << "zvhost: " << reason << '\n';
+            return exitNoPassword;
+        }
+        if (!load()) {
+            wipePassword(password);
+            return exitPlugin;
+        }
+        HostSteps steps(plugin_.api(), report_);
+        report_.section("Start");
+        steps.start();
+        ZvDeviceLogin* login = steps.login(options_.address, user, password);
+        wipePassword(password);
+        if (login != nullptr) {
+            if (command == "login") steps.hello(login);
+            if (command == "catalogue") catalogue(steps, login);
+            if (command == "live") live(steps, login);
+            if (command == "ptz") ptz(steps, login);
+            if (command == "snapshot") snapshot(steps, login);
+            if (command == "playback") {
+                report_.section("Playback");
+                steps.playback(login, options_.channel, range,
+                               orDefault(options_.jpegFile, "playback.jpg"), options_.waitSeconds);
+            }
+            report_.section("Stop");
+            steps.logout(login);
+        } else {
+            report_.section("Stop");
+        }
+        steps.stop();
+        return finish(steps);
+    }
+
+private:
+    static std::string orDefault(const std::string& value, const char* fallback) {
+        return value.empty() ? fallback : value;
+    }
+
+    bool load() {
+        const std::string path = orDefault(options_.pluginPath, defaultPluginPath().c_str());
+        std::string error;
+        if (!plugin_.load(path, error)) {
+            std::cerr << "zvhost: cannot use the plug-in " << path << ": " << error << '\n';
+            return false;
+        }
+        out_ << "zvhost: plug-in " << path << ", all " << pluginExportCount
+             << " exports resolved by name\n";
+        return true;
+    }
+
+    ExitCode finish(const HostSteps& steps) {
+        const ExitCode code = steps.outcome();
+        if (code == exitOk)
+            out_ << "\nEvery step succeeded.\n";
+        else
+            std::cerr << "zvhost: " << report_.failures() << " step(s) failed (exit code "
+                      << static_cast<int>(code) << ")\n";
+        return code;
+    }
+
+    bool playbackRange(TimeRange& range) {
+        range = defaultRange(demoRangeSeconds);
+        if (!options_.from.empty() && !parseTime(options_.from, range.from)) {
+            std::cerr << "zvhost: --from \"" << options_.from << "\" is not a time\n";
+            return false;
+        }
+        if (!options_.to.empty() && !parseTime(options_.to, range.to)) {
+            std::cerr << "zvhost: --to \"" << options_.to << "\" is not a time\n";
+            return false;
+        }
+        if (options_.to.empty() && !options_.from.empty()) range.to = range.from + demoRangeSeconds;
+        if (range.to <= range.from) {
+            std::cerr << "zvhost: the end of the playback range must come after its start\n";
+            return false;
+        }
+        return true;
+    }
+
+    void catalogue(HostSteps& steps, ZvDeviceLogin* login) {
+        report_.section("Catalogue");
+        const auto text = steps.catalogueText(login);
+        if (!text) return;
+        if (options_.xml) {
+            std::cout << *text << '\n' << std::flush;
+            return;
+        }
+        if (const auto parsed = steps.catalogue(*text)) steps.printCatalogue(*parsed);
+    }
+
+    void live(HostSteps& steps, ZvDeviceLogin* login) {
+        report_.section("Live view");
+        FrameCollector collector;
+        ZvStreamHandle* stream = steps.openDecoded(login, options_.channel, collector);
+        if (stream == nullptr) return;
+        steps.waitForPictures(collector, options_.frames);
+        steps.closeLive(stream);
+        steps.writeLastPicture(collector, orDefault(options_.pngFile, "frame.png"));
+    }
+
+    void ptz(HostSteps& steps, ZvDeviceLogin* login) {
+        report_.section("Camera control");
+        ZvStreamHandle* stream = steps.openForDisplay(login, options_.channel);
+        if (stream == nullptr) return;
+        steps.cameraControl(login, stream);
+        steps.drawHook(stream);
+        steps.closeLive(stream);
+    }
+
+    void snapshot(HostSteps& steps, ZvDeviceLogin* login) {
+        report_.section("Snapshot");
+        ZvStreamHandle* stream = steps.openForDisplay(login, options_.channel);
+        if (stream == nullptr) return;
+        steps.snapshot(login, stream, options_.channel, orDefault(options_.jpegFile, "snapshot.jpg"));
+        steps.closeLive(stream);
+    }
+
+    ExitCode demo() {
+        std::string scale;
+        if (!environmentValue(simulatedClockSetting, scale))
+            setEnvironmentValue(simulatedClockSetting, demoClockScale);
+        const std::string address = orDefault(options_.address, simulatedAddress);
+        std::string reason;
+        if (!checkDeviceAddress(address, reason)) {
+            std::cerr << "zvhost: bad address \"" << address << "\": " << reason << '\n';
+            return exitBadAddress;
+        }
+        const std::string user = orDefault(options_.user, simulatedUser);
+        std::string password;
+        if (!environmentValue(passwordVariable, password)) password = simulatedPassword;
+        if (!load()) {
+            wipePassword(password);
+            return exitPlugin;
+        }
+        std::string folder = options_.outputFolder;
+        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+
+        HostSteps steps(plugin_.api(), report_);
+        report_.section("Start");
+        steps.start();
+        ZvDeviceLogin* login = steps.login(address, user, password);
+        wipePassword(password);
+        if (login == nullptr) {
+            report_.section("Stop");
+            steps.stop();
+            return finish(steps);
+        }
+        steps.hello(login);
+
+        report_.section("Catalogue");
+        std::int32_t channel = options_.channel;
+        if (const auto text = steps.catalogueText(login)) {
+            if (const auto parsed = steps.catalogue(*text)) {
+                steps.printCatalogue(*parsed);
+                if (!options_.channelGiven && !parsed->rows.empty())
+                    channel = static_cast<std::int32_t>(parsed->rows.front().id);
+            }
+        }
+
+        report_.section("Live view of channel " + std::to_string(channel));
+        FrameCollector collector;
+        if (ZvStreamHandle* stream = steps.openDecoded(login, channel, collector)) {
+            steps.waitForPictures(collector, options_.frames);
+            report_.section("Camera control");
+            steps.cameraControl(login, stream);
+            steps.drawHook(stream);
+            report_.section("Pictures");
+            steps.snapshot(login, stream, channel, folder + "snapshot.jpg");
+            steps.closeLive(stream);
+            steps.writeLastPicture(collector, folder + "frame.png");
+        }
+        report_.section("Live view drawn by the SDK alone");
+        if (ZvStreamHandle* plain = steps.openForDisplayXlate(login, channel))
+            steps.closeLive(plain);
+
+        report_.section("Playback");
+        steps.playback(login, channel, defaultRange(demoRangeSeconds), folder + "playback.jpg",
+                       options_.waitSeconds);
+
+        report_.section("Stop");
+        steps.logout(login);
+        steps.stop();
+        return finish(steps);
+    }
+
+    const Options& options_;
+    std::ostream& out_;
+    Report report_;
+    LoadedPlugin plugin_;
+};
+
+}  // namespace
+
+ExitCode runCommand(const Options& options) {
+    if (options.command == "help") {
+        std::cout << usageText();
+        return exitOk;
+    }
+    Run run(options);
+    return run.execute();
+}
+
+}  // namespace zvhost

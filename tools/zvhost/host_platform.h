@@ -1,0 +1,52 @@
+#pragma once
+// The host tool's operating-system services: loading the plug-in, finding
+// the tool's own folder, the terminal and the environment. This file and its
+// source are the only places of the tool that know which platform it runs on.
+#include <string>
+
+namespace zvhost {
+
+// A loaded dynamic library. It stays loaded until the process ends: the
+// vendor libraries behind the plug-in may keep threads of their own past
+// their clean-up call, and unloading code under a running thread crashes.
+class DynamicLibrary {
+public:
+    DynamicLibrary() = default;
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+    // Loads the library at path; the libraries it needs are looked for in
+    // its own folder first. On failure returns false and fills error.
+    bool open(const std::string& path, std::string& error);
+    // The address of an exported name, or null.
+    void* symbol(const char* name) const;
+
+private:
+    void* handle_ = nullptr;
+};
+
+// File name of the plug-in on this platform ("zvPlugin.dll" or "libzvPlugin.so").
+const char* pluginFileName();
+
+// Folder of the running program, with a trailing separator.
+std::string programFolder();
+
+// True when standard input is a terminal that can be asked for a password.
+bool inputIsTerminal();
+
+// True when standard output goes to a terminal (progress lines then redraw).
+bool outputIsTerminal();
+
+// Reads one line from the terminal without showing what is typed.
+bool readHiddenLine(std::string& line);
+
+// The value of an environment variable; false when it is not set.
+bool environmentValue(const char* name, std::string& value);
+
+// Sets an environment variable of this process, for the libraries it loads.
+void setEnvironmentValue(const char* name, const char* value);
+
+// Makes the console show the UTF-8 text the tool prints.
+void prepareConsole();
+
+}  // namespace zvhost

@@ -1,0 +1,76 @@
+#pragma once
+// The steps a host takes with the plug-in, each printed with its result and
+// what that result means. Commands string them together.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "tools/zvhost/catalogue_text.h"
+#include "tools/zvhost/exit_codes.h"
+#include "tools/zvhost/frame_collector.h"
+#include "tools/zvhost/plugin_api.h"
+#include "tools/zvhost/report.h"
+
+namespace zvhost {
+
+// A playback range in seconds since 1970.
+struct TimeRange {
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+};
+
+class HostSteps {
+public:
+    HostSteps(const PluginApi& api, Report& report) : api_(api), report_(report) {}
+
+    // The first failure's exit code, or exitOk.
+    ExitCode outcome() const { return outcome_; }
+    void fail(ExitCode code) {
+        if (outcome_ == exitOk) outcome_ = code;
+    }
+    Report& report() { return report_; }
+
+    void start();
+    void stop();
+
+    ZvDeviceLogin* login(const std::string& address, const std::string& user,
+                         const std::string& password);
+    void hello(ZvDeviceLogin* login);
+    void logout(ZvDeviceLogin* login);
+
+    // The catalogue text, grown into a larger buffer while it does not fit.
+    std::optional<std::string> catalogueText(ZvDeviceLogin* login);
+    std::optional<Catalogue> catalogue(const std::string& text);
+    void printCatalogue(const Catalogue& catalogue);
+
+    ZvStreamHandle* openDecoded(ZvDeviceLogin* login, std::int32_t channel,
+                                FrameCollector& collector);
+    ZvStreamHandle* openForDisplay(ZvDeviceLogin* login, std::int32_t channel);
+    ZvStreamHandle* openForDisplayXlate(ZvDeviceLogin* login, std::int32_t channel);
+    void closeLive(ZvStreamHandle* stream);
+    void waitForPictures(const FrameCollector& collector, int pictures);
+    void writeLastPicture(const FrameCollector& collector, const std::string& path);
+
+    void cameraControl(ZvDeviceLogin* login, ZvStreamHandle* stream);
+    void drawHook(ZvStreamHandle* stream);
+    void snapshot(ZvDeviceLogin* login, ZvStreamHandle* stream, std::int32_t channel,
+                  const std::string& path);
+
+    // Open, transport, position readouts, capture, to the end, close.
+    void playback(ZvDeviceLogin* login, std::int32_t channel, TimeRange range,
+                  const std::string& capturePath, int waitSeconds);
+
+private:
+    std::uint32_t position(ZvStreamHandle* stream, TimeRange range);
+    bool transport(const char* name, decltype(PluginApi::archivePlay) call, ZvStreamHandle* stream);
+    void checkJpeg(const std::string& path);
+
+    const PluginApi& api_;
+    Report& report_;
+    ExitCode outcome_ = exitOk;
+};
+
+// Local date and time of a moment, for the readouts.
+std::string localText(std::uint32_t seconds);
+
+}  // namespace zvhost

@@ -1,0 +1,20 @@
+#pragma once
+// Writes a decoded picture as a PNG file.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/zvhost/frame_collector.h"
+
+namespace zvhost {
+
+// Red, green, blue bytes per pixel, from the picture's planes (BT.601, video range).
+std::vector<std::uint8_t> pictureToRgb(const Picture& picture);
+
+// False when the file could not be written.
+bool writePng(const std::string& path, const Picture& picture);
+
+// True when the file exists and begins like a JPEG file; its size in bytes.
+bool looksLikeJpeg(const std::string& path, long& size);
+
+}  // namespace zvhost
