@@ -14,6 +14,7 @@
 
 #include "plugin/sdk/hcnetsdk.h"
 #include "plugin/sdk/playctrl.h"
+#include "plugin/stream_handle.h"
 #include "plugin/zvplugin.h"
 #include "tests/support/standin_fixture.h"
 
@@ -44,7 +45,7 @@ void ZV_STDCALL countFrame(const FrameDescriptor* frame, void* userData) {
 }
 
 std::int32_t playHandleOf(ZvStreamHandle* stream) {
-    return *reinterpret_cast<const std::int32_t*>(stream);  // the record's first field
+    return reinterpret_cast<const zv::StreamHandle*>(stream)->sdkHandle;
 }
 
 // One road of one host; counts every export call and each unexpected result.

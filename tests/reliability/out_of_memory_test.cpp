@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plugin/sdk/hcnetsdk.h"
+#include "plugin/stream_handle.h"
 #include "plugin/zvplugin.h"
 #include "tests/reliability/failing_allocator.h"
 #include "tests/support/standin_fixture.h"
@@ -37,6 +38,7 @@ protected:
     }
 
     void TearDown() override {
+        for (const auto& [resource, held] : heldResources()) EXPECT_EQ(held, 0) << resource;
 #if defined(__SANITIZE_ADDRESS__)
         EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer found a leak";
 #endif
@@ -180,7 +182,7 @@ TEST_F(OutOfMemoryTest, LiveOpenWithDecoding) {
         },
         [&] {
             // The successful stream runs its decoder before it closes.
-            const std::int32_t handle = *reinterpret_cast<const std::int32_t*>(stream);
+            const std::int32_t handle = reinterpret_cast<const zv::StreamHandle*>(stream)->sdkHandle;
             const unsigned char header[] = {0x49, 0x4d, 0x4b, 0x48, 1, 2, 0, 0};
             const unsigned char packet[] = {0, 0, 1, 0xba};
             EXPECT_EQ(zvsim_deliverPacket(handle, 1, header, sizeof(header)), 1);
