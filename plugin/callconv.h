@@ -21,7 +21,7 @@
 
 // An export that is another export's entry point under a second name. GCC
 // wants the alias to repeat the nothrow it infers for the target; clang reads
-// nothrow as an exception specification the C declaration lacks.
+// nothrow as a noexcept that the C declaration lacks.
 #if defined(__clang__)
 #define ZV_ALIAS_OF(target) __attribute__((alias(target)))
 #else
