@@ -144,7 +144,7 @@ ZV_SHARED_API int ZV_CDECL net_archiveSeek(ZvStreamHandle* stream, int32_t seekT
 
 // One entry point under two names; it reads nothing.
 ZV_SHARED_API int ZV_CDECL net_archiveGetState(void) { return 0; }
-ZV_SHARED_API int ZV_CDECL net_archiveSetState(void) __attribute__((alias("net_archiveGetState"), nothrow));
+ZV_SHARED_API int ZV_CDECL net_archiveSetState(void) ZV_ALIAS_OF("net_archiveGetState");
 
 ZV_SHARED_API int ZV_CDECL net_archivePlay(ZvStreamHandle* stream) {
     return guarded(-1, [&] { return zv::playbackPlay(toRecord(stream)); });

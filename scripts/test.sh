@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: native (plain, ASan+UBSan, TSan) and the 32-bit
-# Windows build under Wine.
+# Builds and runs every test: native (plain, ASan+UBSan, TSan), the libFuzzer
+# targets for 30 seconds each, and the 32-bit Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,6 +16,10 @@ run_preset() {
 run_preset native
 run_preset native-asan
 run_preset native-tsan
+echo "==== fuzz"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+ZV_FUZZ_SECONDS=30 ctest --preset fuzz -j "$(nproc)"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
 source scripts/wine-env.sh

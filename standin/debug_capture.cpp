@@ -1,7 +1,7 @@
 // Captures the plug-in's debugger output so that tests can read it.
 #include <cstring>
 
-#include "standin/zvsim.h"
+#include "standin/standin_call.h"
 
 void zvsimAppendDebugText(const char* text);
 
@@ -31,6 +31,7 @@ struct Installer {
 
 // The native build has no debugger channel; the plug-in's text lands here.
 extern "C" ZVSIM_API void OutputDebugStringA(const char* text) {
+    zvsim::StandinScope scope;  // keeping the text is the stand-in's own allocation
     zvsimAppendDebugText(text != nullptr ? text : "");
 }
 

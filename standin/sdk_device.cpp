@@ -12,8 +12,9 @@ using namespace zvsim;
 namespace {
 
 std::mutex loginMutex;
-std::set<std::int32_t>& activeLogins() {
-    static auto* ids = new std::set<std::int32_t>;
+// A multiset: a script may hand out the same id to several logins.
+std::multiset<std::int32_t>& activeLogins() {
+    static auto* ids = new std::multiset<std::int32_t>;
     return *ids;
 }
 std::atomic<std::int32_t> nextLoginId{0};
@@ -52,7 +53,8 @@ std::int32_t ZV_STDCALL NET_DVR_Login_V40(LoginRequest* request, DeviceInfo* inf
     if (id >= 0) {
         output("NET_DVR_Login_V40", info);
         std::lock_guard<std::mutex> lock(loginMutex);
-        if (activeLogins().insert(id).second) zvsim_resourceChanged("login", 1);
+        activeLogins().insert(id);
+        zvsim_resourceChanged("login", 1);
     }
     return id;
 }
@@ -63,7 +65,11 @@ Bool ZV_STDCALL NET_DVR_Logout(std::int32_t userId) {
     record("NET_DVR_Logout", {userId});
     {
         std::lock_guard<std::mutex> lock(loginMutex);
-        if (activeLogins().erase(userId) != 0) zvsim_resourceChanged("login", -1);
+        const auto found = activeLogins().find(userId);
+        if (found != activeLogins().end()) {
+            activeLogins().erase(found);
+            zvsim_resourceChanged("login", -1);
+        }
     }
     return static_cast<Bool>(result("NET_DVR_Logout", 1));
 }

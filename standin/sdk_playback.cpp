@@ -1,5 +1,7 @@
 // Stand-in network library: playback by time range.
 #include <atomic>
+#include <mutex>
+#include <set>
 
 #include "plugin/sdk/hcnetsdk.h"
 #include "standin/sim/sim.h"
@@ -9,6 +11,13 @@ using namespace zvsim;
 
 namespace {
 std::atomic<std::int32_t> nextPlaybackHandle{0};
+
+// Only a stop of a handle that is open releases a playback.
+std::mutex playbackMutex;
+std::multiset<std::int32_t>& openPlaybacks() {
+    static auto* handles = new std::multiset<std::int32_t>;
+    return *handles;
+}
 }  // namespace
 
 extern "C" {
@@ -23,7 +32,11 @@ std::int32_t ZV_STDCALL NET_DVR_PlayBackByTime(std::int32_t userId, std::int32_t
            {bytes(start, sizeof(DeviceTime)), bytes(end, sizeof(DeviceTime))});
     const auto handle =
         static_cast<std::int32_t>(result("NET_DVR_PlayBackByTime", nextPlaybackHandle++));
-    if (handle >= 0) zvsim_resourceChanged("playback", 1);
+    if (handle >= 0) {
+        std::lock_guard<std::mutex> lock(playbackMutex);
+        openPlaybacks().insert(handle);
+        zvsim_resourceChanged("playback", 1);
+    }
     return handle;
 }
 
@@ -31,7 +44,14 @@ Bool ZV_STDCALL NET_DVR_StopPlayBack(std::int32_t playHandle) {
     if (!zvsim_scripted()) return sim::stopPlayBack(playHandle);
     StandinScope scope;
     record("NET_DVR_StopPlayBack", {playHandle});
-    zvsim_resourceChanged("playback", -1);
+    {
+        std::lock_guard<std::mutex> lock(playbackMutex);
+        const auto found = openPlaybacks().find(playHandle);
+        if (found != openPlaybacks().end()) {
+            openPlaybacks().erase(found);
+            zvsim_resourceChanged("playback", -1);
+        }
+    }
     return static_cast<Bool>(result("NET_DVR_StopPlayBack", 1));
 }
 

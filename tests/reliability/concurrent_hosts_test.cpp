@@ -1,0 +1,157 @@
+// Several host threads run the whole road at once against the stand-ins:
+// login, probe, catalogue, decoded and plain live streams with camera
+// control, playback with its transport, closes and logout. net_init comes
+// once before and net_uninit once after; every record is freed (the
+// sanitizer builds check that) and every stand-in resource is given back.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plugin/sdk/hcnetsdk.h"
+#include "plugin/sdk/playctrl.h"
+#include "plugin/stream_handle.h"
+#include "plugin/zvplugin.h"
+#include "tests/support/standin_fixture.h"
+
+namespace {
+
+constexpr int hosts = 4;
+constexpr auto runTime = std::chrono::milliseconds(1500);
+constexpr int packetsPerStream = 10;
+
+const unsigned char header[] = {0x49, 0x4d, 0x4b, 0x48, 0x01, 0x02, 0x00, 0x00};
+const unsigned char packet[] = {0x00, 0x00, 0x01, 0xba, 0x44};
+
+struct Host {
+    std::atomic<std::int64_t> frames{0};
+    std::atomic<std::int64_t> strayFrames{0};
+    std::int64_t operations = 0;
+    std::int64_t roads = 0;
+    std::int64_t failures = 0;
+};
+
+void ZV_STDCALL countFrame(const FrameDescriptor* frame, void* userData) {
+    Host& host = *static_cast<Host*>(userData);
+    if (frame != nullptr && frame->mediaKind == 100 && frame->width == 16) {
+        host.frames.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        host.strayFrames.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+std::int32_t playHandleOf(ZvStreamHandle* stream) {
+    return reinterpret_cast<const zv::StreamHandle*>(stream)->sdkHandle;
+}
+
+// One road of one host; counts every export call and each unexpected result.
+void runRoad(Host& host, int hostIndex, std::vector<char>& buffer) {
+    auto expect = [&host](bool ok) {
+        ++host.operations;
+        if (!ok) ++host.failures;
+    };
+    ZvDeviceLogin* login = net_login("zv://192.0.2.10:8000", "admin", "secret");
+    expect(login != nullptr);
+    if (login == nullptr) return;
+    expect(net_hello(login) == 0);
+    std::uint32_t length = 0;
+    expect(net_deviceQuery(login, 0, 0, 0, buffer.data(), static_cast<std::uint32_t>(buffer.size()),
+                           &length) == 0 &&
+           length > 0 && std::memcmp(buffer.data(), "<value><struct>", 15) == 0);
+
+    std::int32_t status = -5;
+    ZvStreamHandle* decoded =
+        net_realOpen(login, hostIndex, 0, nullptr, countFrame, 0, &status, &host);
+    expect(decoded != nullptr && status == 0);
+    ZvStreamHandle* plain =
+        net_realOpenXlate(login, hostIndex + 1, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &host);
+    expect(plain != nullptr);
+    if (decoded != nullptr) {
+        const std::int32_t handle = playHandleOf(decoded);
+        zvsim_deliverPacket(handle, 1, header, sizeof(header));
+        zvsim_deliverPackets(handle, 2, packet, sizeof(packet), packetsPerStream);
+        if (host.roads % 2 == 0) zvsim_waitPackets(handle);  // else close with packets queued
+        expect(net_realPtzControl(decoded, 3, 4) == 0);
+        expect(net_realPtzPresetAndCruise(0, decoded, 0, 15, 2, 0, 0) != 0);
+        expect(net_remoteControl(login, decoded, 2, 1, 0, 5) == 0);
+        expect(net_realCapture(login, decoded, "shot.jpg", hostIndex) == 0);
+        expect(net_rigisterDrawFun(decoded, nullptr, nullptr) == 0);
+    }
+    if (plain != nullptr) expect(net_realPtzControl(plain, 0, 1) == 0);
+
+    const char channel[] = {static_cast<char>('1' + hostIndex), '\0'};
+    ZvStreamHandle* playback =
+        net_archiveOpen(login, channel, 0, 1400000000u, 1400003600u, nullptr, nullptr, 0, &host);
+    expect(playback != nullptr);
+    if (playback != nullptr) {
+        expect(net_archivePlay(playback) == 0);
+        expect(net_archivePause(playback) == 0);
+        expect(net_archivePlayFast(playback) == 0);
+        expect(net_archivePlaySlow(playback) == 0);
+        expect(net_archiveStep(playback) == 0);
+        expect(net_archiveSeek(playback, 1400001800) == 0);
+        expect(net_archiveCapPic(playback, "frame.bmp") == 0);
+        expect(net_archiveGetCurPlayTime(playback) == 1400003600);  // progress 100: the end
+        expect(net_archiveClose(playback) == 0);
+    }
+    net_realClose(decoded);
+    net_realClose(plain);
+    net_logout(login);
+    host.operations += 3;
+    ++host.roads;
+}
+
+using ConcurrentHostsTest = StandinTest;
+
+TEST_F(ConcurrentHostsTest, HostsRunTheRoadAtOnce) {
+    // One script for every thread, set before any starts.
+    zvsim_setLogging(0);
+    zv::sdk::DeviceInfo info{};
+    info.channelCount = 3;
+    zvsim::setOutput("NET_DVR_Login_V40", info);
+    std::vector<unsigned char> config(zv::sdk::channelConfigSize, 0);
+    for (int i = 0; i < 3; ++i)
+        std::snprintf(reinterpret_cast<char*>(config.data()) + 200 + 296 * i, 16, "192.0.2.%d", i);
+    zvsim_setOutput("NET_DVR_GetDVRConfig", config.data(), static_cast<int>(config.size()));
+    const std::uint32_t progress = 100;
+    zvsim::setOutput("NET_DVR_PlayBackControl", progress);
+    const zv::decoder::DecodedFrameInfo frame{16, 16, 0, 3, 25};
+    const std::vector<unsigned char> picture(16 * 16 * 3 / 2, 0x10);
+    zvsim_decodeEachInput(&frame, picture.data(), static_cast<int>(picture.size()));
+
+    EXPECT_EQ(net_init(), 0);
+    std::vector<Host> state(hosts);
+    std::vector<std::thread> threads;
+    const auto deadline = std::chrono::steady_clock::now() + runTime;
+    for (int h = 0; h < hosts; ++h) {
+        threads.emplace_back([&, h] {
+            std::vector<char> buffer(1 << 16);
+            do {
+                runRoad(state[static_cast<std::size_t>(h)], h, buffer);
+            } while (std::chrono::steady_clock::now() < deadline);
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_NE(net_uninit(), 0);
+
+    std::int64_t operations = 0;
+    std::int64_t roads = 0;
+    for (int h = 0; h < hosts; ++h) {
+        const Host& host = state[static_cast<std::size_t>(h)];
+        EXPECT_EQ(host.failures, 0) << "host " << h;
+        EXPECT_GT(host.frames.load(), 0) << "host " << h << " saw no frame";
+        EXPECT_EQ(host.strayFrames.load(), 0) << "host " << h;
+        operations += host.operations;
+        roads += host.roads;
+    }
+    std::printf("%d host threads, %lld roads, %lld export calls\n", hosts,
+                static_cast<long long>(roads), static_cast<long long>(operations));
+    for (const char* resource : {"login", "live", "playback", "port"})
+        EXPECT_EQ(zvsim_openCount(resource), 0) << resource;
+}
+
+}  // namespace
