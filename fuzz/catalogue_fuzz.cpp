@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/shadow_escape.h"
 #include "plugin/sdk/hcnetsdk.h"
 #include "plugin/zvplugin.h"
 #include "standin/zvsim.h"
@@ -47,21 +48,6 @@ private:
     unsigned char* bytes = nullptr;
     std::size_t span = 0;
 };
-
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '\'': out += "&apos;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 void intMember(std::string& out, const char* name, std::int64_t value) {
     out += "<member><name>";

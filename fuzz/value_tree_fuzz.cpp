@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/shadow_escape.h"
 #include "tests/support/xmlrpc_reader.h"
 #include "xmlrpc/rpc_value.h"
 
@@ -150,21 +151,6 @@ private:
 };
 
 // --- the shadow writer -----------------------------------------------------
-
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '\'': out += "&apos;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string base64(const std::string& bytes) {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
