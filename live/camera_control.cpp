@@ -92,7 +92,9 @@ int captureJpeg(const DeviceLogin* login, const StreamHandle* stream, const char
     sdk::JpegRequest request{jpegSize, jpegQuality};
     if (NET_DVR_CaptureJPEGPicture(userId, channel, &request, const_cast<char*>(fileName)) != 0)
         return 0;
-    return static_cast<int>(NET_DVR_GetLastError());
+    // A refusal must never read as success, also when the SDK names no code.
+    const std::uint32_t code = NET_DVR_GetLastError();
+    return code != 0 ? static_cast<int>(code) : -1;
 }
 
 int registerDrawCallback(const StreamHandle* stream, void* drawCallback, void* drawUser) {

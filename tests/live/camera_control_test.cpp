@@ -180,6 +180,10 @@ TEST_F(CameraControlTest, RefusedCaptureGivesTheSdkErrorCode) {
     EXPECT_EQ(names(),
               (std::vector<std::string>{"NET_DVR_CaptureJPEGPicture", "NET_DVR_GetLastError"}));
 
+    // A refusal without an error code still fails.
+    zvsim_setLastError(0);
+    EXPECT_EQ(net_realCapture(login(), stream, "a.jpg", 1), -1);
+
     zvsim_reset();
     EXPECT_EQ(net_realCapture(login(), nullptr, "a.jpg", 1), -1);
     EXPECT_EQ(net_realCapture(login(), withoutSdkStream(), "a.jpg", 1), -1);

@@ -123,7 +123,7 @@ const char* words(ImageControl meaning) {
 const char* words(Capture meaning) {
     switch (meaning) {
         case Capture::done: return "the SDK wrote the JPEG file";
-        case Capture::unusable: return "no usable live stream handle";
+        case Capture::unusable: return "no usable live stream handle, or the SDK refused without an error code";
         case Capture::sdkError: return "the SDK refused; the result is its error code";
     }
     return "";
