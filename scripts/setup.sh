@@ -30,4 +30,5 @@ echo "Installing: ${missing[*]}"
 [ $need_i386 -eq 1 ] && dpkg --add-architecture i386
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# With recommends, as the builds and Wine runs were proven with them.
+apt-get install -y -qq "${missing[@]}" >/dev/null

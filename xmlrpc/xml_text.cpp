@@ -174,11 +174,9 @@ std::string enclose(std::string_view open, std::string_view body, std::string_vi
 // Nothing is reserved before the first child: its size, times the number of
 // children, plus 1/16, is the first estimate, so a homogeneous container
 // needs one allocation. When the text must grow later, it grows to what the
-// remaining children will likely need at the average so far. Until a few
-// children are seen, one growth step is capped at 16 times the bytes needed
-// now (or 64 KiB more), so one unusually large first child cannot cause a
-// runaway reservation; after that the average is trusted, so a large array
-// reaches its size in one more step instead of a chain of ever larger copies.
+// remaining children will likely need at the average so far, but one step
+// is capped at 16 times the bytes needed now (or 64 KiB more), so children
+// that start large and then shrink cannot cause a runaway reservation.
 // Any step grows the text by at least an eighth.
 //
 // A child text longer than the text so far, with spare room for it, is
@@ -237,7 +235,6 @@ public:
 private:
     static constexpr std::size_t growthFactor = 16;
     static constexpr std::size_t smallGrowth = std::size_t{64} * 1024;
-    static constexpr std::size_t trustedChildren = 8;
 
     void appendPieces(std::string_view head, std::string_view name, std::size_t nameBytes, std::string_view middle) {
         out.append(head.data(), head.size());
@@ -258,13 +255,13 @@ private:
         const std::size_t expected = saturatingMultiply(average, childrenLeft);
         const std::size_t projected =
             saturatingAdd(saturatingAdd(needed, close.size()), saturatingAdd(expected, expected / 16));
-        std::size_t target = projected;
-        if (childrenDone < trustedChildren) {
-            const std::size_t scaled = saturatingMultiply(needed, growthFactor);
-            const std::size_t padded = saturatingAdd(needed, smallGrowth);
-            const std::size_t limit = scaled > padded ? scaled : padded;
-            target = projected < limit ? projected : limit;
-        }
+        // The projection is only a guess: children that shrink (long texts
+        // first, short ones after) would have it reserve far more than the
+        // text will need, so one step never grows past a bounded multiple.
+        const std::size_t scaled = saturatingMultiply(needed, growthFactor);
+        const std::size_t padded = saturatingAdd(needed, smallGrowth);
+        const std::size_t limit = scaled > padded ? scaled : padded;
+        std::size_t target = projected < limit ? projected : limit;
         // Children larger than the average so far must not cause a run of
         // small steps, each copying the whole text.
         const std::size_t geometric = saturatingAdd(needed, needed / 8);

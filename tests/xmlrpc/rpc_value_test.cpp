@@ -20,9 +20,14 @@ bool allocationLimitArmed = false;
 long allocationsLeft = 0;
 } // namespace
 
+std::size_t largestAllocation = 0;
+
 // Neither side is inlined, so the compiler sees new paired with delete
 // rather than malloc with free.
 [[gnu::noinline]] void* operator new(std::size_t size) {
+    if (size > largestAllocation) {
+        largestAllocation = size;
+    }
     if (allocationLimitArmed) {
         if (allocationsLeft == 0) {
             throw std::bad_alloc();

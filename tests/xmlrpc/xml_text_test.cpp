@@ -12,8 +12,29 @@
 
 #include "xmlrpc/rpc_value.h"
 
+// The largest single allocation since it was last cleared (kept by this
+// program's allocation functions).
+extern std::size_t largestAllocation;
+
 namespace XmlRpc {
 namespace {
+
+TEST(XmlTextReserve, ChildrenThatShrinkNeverReserveFarBeyondTheText) {
+    // Long texts first, then many short ones: a projection from the first
+    // children alone would ask for gigabytes.
+    RpcValue array;
+    for (std::int32_t i = 0; i < 16; ++i) {
+        array.element(i) = RpcValue(std::string(50000, 'x'));
+    }
+    array.ensureElements(60016);
+    for (std::int32_t i = 16; i < 60016; ++i) {
+        array.element(i) = RpcValue("");
+    }
+    largestAllocation = 0;
+    const std::string text = array.xmlText();
+    EXPECT_EQ(text.size(), 20u + 16u * 50015u + 60000u * 15u + 23u);
+    EXPECT_LT(largestAllocation, 16 * text.size());
+}
 
 CalendarTime makeTime(std::int32_t yearsSince1900, std::int32_t month, std::int32_t day, std::int32_t hours,
                       std::int32_t minutes, std::int32_t seconds) {
