@@ -19,7 +19,8 @@ namespace {
 // clock so that the demo's range plays in seconds.
 constexpr char simulatedAddress[] = "zv://127.0.0.1:8000";
 constexpr char simulatedUser[] = "admin";
-constexpr char simulatedPassword[] = "zvsim";
+constexpr char simulatedPasswordSetting[] = "ZVSIM_PASSWORD";
+constexpr char simulatedPassword[] = "zvsim";  // that setting's documented default
 constexpr char simulatedClockSetting[] = "ZVSIM_CLOCK_SCALE";
 constexpr char demoClockScale[] = "10";
 constexpr std::uint32_t demoRangeSeconds = 60;
@@ -204,7 +205,10 @@ private:
         }
         const std::string user = orDefault(options_.user, simulatedUser);
         std::string password;
-        if (!environmentValue(passwordVariable, password)) password = simulatedPassword;
+        // The simulated device's own setting, so that the demo follows it.
+        if (!environmentValue(passwordVariable, password) &&
+            !environmentValue(simulatedPasswordSetting, password))
+            password = simulatedPassword;
         if (!load()) {
             wipePassword(password);
             return exitPlugin;
