@@ -5,8 +5,11 @@ import re
 import subprocess
 import sys
 
-SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll"}
-RUNTIME_DLL = re.compile(r"^(libgcc_s|libstdc\+\+|libwinpthread)", re.I)
+SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "advapi32.dll"}
+# The stack guard, linked in statically, asks ADVAPI32 for random bytes at
+# load; that is all the DLL may take from it.
+STACK_GUARD = {"advapi32.dll": {"CryptAcquireContextA", "CryptGenRandom", "CryptReleaseContext"}}
+RUNTIME_DLL = re.compile(r"^(libgcc_s|libstdc\+\+|libwinpthread|libssp)", re.I)
 
 
 def def_names(path):
@@ -118,6 +121,11 @@ def main():
                 failures.append(f"{dll} functions never imported: {sorted(missing)}")
         elif key not in SYSTEM_DLLS:
             failures.append(f"unexpected import library {dll}")
+        elif key in STACK_GUARD and set(functions) != STACK_GUARD[key]:
+            failures.append(f"{dll} imports {sorted(functions)}, not the stack guard's {sorted(STACK_GUARD[key])}")
+    for dll in STACK_GUARD:
+        if dll not in {k.lower() for k in imports}:
+            failures.append(f"no import from {dll}: the stack guard is not linked in")
 
     for f in failures:
         print("FAIL:", f)

@@ -43,7 +43,10 @@ struct VersionInfo {
     }
 };
 
-TEST(VersionResource, PluginAndHostCarryVersionAndDescription) {
+TEST(VersionResource, PluginAndHostCarryVersionBuildAndMaker) {
+    const std::string build = std::to_string(ZV_BUILD_NUMBER);
+    const std::string productVersion =
+        std::string(ZV_EXPECTED_VERSION) + " (build " + build + ", " + ZV_EXPECTED_COMMIT + ")";
     const struct {
         const char* file;
         const char* description;
@@ -51,17 +54,20 @@ TEST(VersionResource, PluginAndHostCarryVersionAndDescription) {
     for (const auto& f : files) {
         VersionInfo info;
         ASSERT_TRUE(info.read(besideTest(f.file))) << f.file;
-        EXPECT_EQ(info.text("FileVersion"), ZV_EXPECTED_VERSION) << f.file;
-        EXPECT_EQ(info.text("ProductVersion"), ZV_EXPECTED_VERSION) << f.file;
+        EXPECT_EQ(info.text("FileVersion"), ZV_EXPECTED_VERSION "." + build) << f.file;
+        EXPECT_EQ(info.text("ProductVersion"), productVersion) << f.file;
         EXPECT_EQ(info.text("ProductName"), "zvPlugin") << f.file;
+        EXPECT_EQ(info.text("CompanyName"), "The zvPlugin authors") << f.file;
+        EXPECT_EQ(info.text("LegalCopyright"), "Copyright (c) 2026 The zvPlugin authors") << f.file;
         EXPECT_EQ(info.text("OriginalFilename"), f.file) << f.file;
         EXPECT_EQ(info.text("FileDescription").rfind(f.description, 0), 0u)
             << f.file << ": " << info.text("FileDescription");
         const VS_FIXEDFILEINFO fixed = info.fixed();
         EXPECT_EQ(fixed.dwSignature, 0xFEEF04BDu) << f.file;
         EXPECT_EQ(fixed.dwFileVersionMS, (ZV_VERSION_MAJOR << 16u) | ZV_VERSION_MINOR) << f.file;
-        EXPECT_EQ(fixed.dwFileVersionLS, ZV_VERSION_PATCH << 16u) << f.file;
+        EXPECT_EQ(fixed.dwFileVersionLS, (ZV_VERSION_PATCH << 16u) | ZV_BUILD_NUMBER) << f.file;
         EXPECT_EQ(fixed.dwProductVersionMS, fixed.dwFileVersionMS) << f.file;
+        EXPECT_EQ(fixed.dwProductVersionLS, fixed.dwFileVersionLS) << f.file;
     }
 }
 
