@@ -1,13 +1,37 @@
 #!/usr/bin/env python3
-"""Builds the package from an existing Windows build and checks its contents and sums."""
+"""Builds the kit from an existing Windows build and checks its layout, bytes, sums and entries."""
 import argparse
 import hashlib
+import os
 import re
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 from pathlib import Path
+
+# The kit's layout: kit path -> the file it must equal ("build:" or "source:" path).
+FIXED = {
+    "bin/zvPlugin.dll": "build:zvPlugin.dll",
+    "bin/zvhost.exe": "build:zvhost.exe",
+    "bin/.debug/zvPlugin.dll.debug": "build:.debug/zvPlugin.dll.debug",
+    "bin/.debug/zvhost.exe.debug": "build:.debug/zvhost.exe.debug",
+    "include/zvplugin.h": "source:include/zvplugin.h",
+    "lib/zvPlugin.def": "source:plugin/zvPlugin.def",
+    "lib/libzvPlugin.dll.a": "build:lib/libzvPlugin.dll.a",
+    "lib/zvPlugin.lib": "build:lib/zvPlugin.lib",
+    "LICENSE": "source:LICENSE",
+    "THIRD-PARTY-NOTICES.txt": "source:THIRD-PARTY-NOTICES.txt",
+    "CHANGELOG.md": "source:CHANGELOG.md",
+}
+WHOLE_FOLDERS = ("samples", "docs")  # every tracked file
+VENDOR_NAMES = re.compile(r"(^|/)(hcnetsdk|playctrl)", re.I)
+
+
+def tracked(source, folder):
+    return [p for p in subprocess.run(["git", "ls-files", "-z", "--", folder], cwd=source, check=True,
+                                      capture_output=True).stdout.decode().split("\0") if p]
 
 
 def main():
@@ -15,46 +39,71 @@ def main():
     parser.add_argument("--source", required=True)
     parser.add_argument("--build-dir", required=True)
     args = parser.parse_args()
+    source, build = Path(args.source), Path(args.build_dir)
+    facts = dict(l.strip().split("=", 1) for l in open(build / "build_facts.sh") if "=" in l)
     failures = []
     with tempfile.TemporaryDirectory() as out:
-        run = subprocess.run(["bash", "scripts/package.sh", "--no-build", "--build-dir",
-                              args.build_dir, "--out", out],
-                             cwd=args.source, capture_output=True, text=True)
+        run = subprocess.run(["bash", "scripts/package.sh", "--no-build", "--build-dir", str(build),
+                              "--out", out], cwd=source, capture_output=True, text=True)
         if run.returncode != 0:
             print(run.stdout, run.stderr)
             return 1
-        zips = list(Path(out).glob("zvPlugin-*-win32.zip"))
-        if len(zips) != 1:
-            print("expected one zip, found", zips)
+        zips = sorted(p.name for p in Path(out).iterdir())
+        top = "zvPlugin-%s-win32" % facts["ZV_VERSION"]
+        if zips != [top + ".zip"]:
+            print("FAIL: expected only %s.zip, found %s" % (top, zips))
             return 1
-        with zipfile.ZipFile(zips[0]) as archive:
-            names = archive.namelist()
-            top = zips[0].stem + "/"
-            files = {n[len(top):]: archive.read(n) for n in names if not n.endswith("/")}
-        for needed in ["zvPlugin.dll", "zvhost.exe", "SHA256SUMS", "docs/reference.md", "docs/zvhost.md"]:
-            if needed not in files:
-                failures.append("missing " + needed)
-        built = Path(args.build_dir)
-        for binary in ["zvPlugin.dll", "zvhost.exe"]:
-            if files.get(binary) != (built / binary).read_bytes():
-                failures.append(binary + " differs from the build")
-        sums = {}
-        for line in files.get("SHA256SUMS", b"").decode().splitlines():
-            m = re.fullmatch(r"([0-9a-f]{64})  (\S+)", line)
-            if not m:
-                failures.append("bad sum line: " + line)
-                continue
-            sums[m.group(2)] = m.group(1)
-        listed = set(files) - {"SHA256SUMS"}
-        if set(sums) != listed:
-            failures.append("sums list %s, package holds %s" % (sorted(sums), sorted(listed)))
-        for name, digest in sums.items():
-            if name in files and hashlib.sha256(files[name]).hexdigest() != digest:
-                failures.append("sum of %s does not match" % name)
-        if any(n.lower().startswith(("hcnetsdk", "playctrl")) for n in files):
-            failures.append("the package must not carry the stand-in vendor libraries")
+        with zipfile.ZipFile(Path(out) / (top + ".zip")) as archive:
+            entries = archive.infolist()
+            files = {e.filename[len(top) + 1:]: archive.read(e) for e in entries}
+
+    expected = dict(FIXED)
+    for folder in WHOLE_FOLDERS:
+        listed = tracked(source, folder)
+        if not listed:
+            failures.append("no tracked files in " + folder)
+        expected.update({p: "source:" + p for p in listed})
+    if set(files) != set(expected) | {"SHA256SUMS"}:
+        failures.append("the kit holds %s more and lacks %s" % (sorted(set(files) - set(expected) - {"SHA256SUMS"}),
+                                                               sorted(set(expected) - set(files))))
+    for name, origin in sorted(expected.items()):
+        base, _, path = origin.partition(":")
+        original = (build if base == "build" else source) / path
+        if name in files and original.exists() and files[name] != original.read_bytes():
+            failures.append("%s differs from %s" % (name, original))
+    bad = [n for n in files if VENDOR_NAMES.search(n)]
+    if bad:
+        failures.append("the kit carries files under the vendor's names: %s" % bad)
+
+    sums = {}
+    for line in files.get("SHA256SUMS", b"").decode().splitlines():
+        m = re.fullmatch(r"([0-9a-f]{64})  (\S+)", line)
+        if not m:
+            failures.append("bad sum line: " + line)
+            continue
+        sums[m.group(2)] = m.group(1)
+    if set(sums) != set(files) - {"SHA256SUMS"}:
+        failures.append("the sums list %s, the kit holds %s" % (sorted(sums), sorted(set(files) - {"SHA256SUMS"})))
+    for name, digest in sums.items():
+        if name in files and hashlib.sha256(files[name]).hexdigest() != digest:
+            failures.append("sum of %s does not match" % name)
+
+    # One writer, reproducible entries: byte-wise order under the top folder,
+    # the commit's time, the same permissions, files only.
+    names = [e.filename for e in entries]
+    if names != sorted(names, key=str.encode) or not all(n.startswith(top + "/") for n in names):
+        failures.append("entries are not in byte-wise order under %s/" % top)
+    stamp = time.gmtime(max(int(facts["ZV_COMMIT_TIME"]), 315532800))[:6]
+    stamp = stamp[:5] + (stamp[5] // 2 * 2,)  # a zip entry holds even seconds
+    odd = [e.filename for e in entries
+           if e.date_time != stamp or e.external_attr >> 16 != 0o100644 or e.is_dir()]
+    if odd:
+        failures.append("entries without the commit's time or the fixed permissions: %s" % odd[:5])
+
     for f in failures:
         print("FAIL:", f)
+    if not failures:
+        print("%s.zip: %d files as laid out, sums verified" % (top, len(files)))
     return 1 if failures else 0
 
 

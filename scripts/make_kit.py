@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Writes the integrator's kit zvPlugin-VERSION-win32.zip from a Windows build and its sources.
+
+The zip is the only writer of the kit and its bytes depend on nothing but the
+files: entries in byte-wise order under one top folder, every time stamp the
+commit's time (UTC), fixed permissions, fixed compression.
+"""
+import argparse
+import hashlib
+import os
+import subprocess
+import sys
+import time
+import zipfile
+
+# Kit path -> (where it comes from: "build" or "source", path there).
+FILES = {
+    "bin/zvPlugin.dll": ("build", "zvPlugin.dll"),
+    "bin/zvhost.exe": ("build", "zvhost.exe"),
+    "bin/.debug/zvPlugin.dll.debug": ("build", ".debug/zvPlugin.dll.debug"),
+    "bin/.debug/zvhost.exe.debug": ("build", ".debug/zvhost.exe.debug"),
+    "include/zvplugin.h": ("source", "include/zvplugin.h"),
+    "lib/zvPlugin.def": ("source", "plugin/zvPlugin.def"),
+    "lib/libzvPlugin.dll.a": ("build", "lib/libzvPlugin.dll.a"),
+    "lib/zvPlugin.lib": ("build", "lib/zvPlugin.lib"),
+    "LICENSE": ("source", "LICENSE"),
+    "THIRD-PARTY-NOTICES.txt": ("source", "THIRD-PARTY-NOTICES.txt"),
+    "CHANGELOG.md": ("source", "CHANGELOG.md"),
+}
+# Folders shipped whole: every tracked file in them.
+FOLDERS = ["docs", "samples"]
+DOS_EPOCH = 315532800  # 1980-01-01 00:00:00 UTC, the earliest time a zip entry can hold
+
+
+def build_facts(build_dir):
+    facts = {}
+    with open(os.path.join(build_dir, "build_facts.sh"), encoding="ascii") as f:
+        for line in f:
+            key, _, value = line.strip().partition("=")
+            if key:
+                facts[key] = value
+    return facts
+
+
+def folder_files(source, folder):
+    """The tracked files of a folder; in a copy of the tracked files, all its files."""
+    try:
+        top = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=source, check=True,
+                             capture_output=True, text=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        top = None
+    if top and os.path.realpath(top) == os.path.realpath(source):
+        listed = subprocess.run(["git", "ls-files", "-z", "--", folder], cwd=source, check=True,
+                                capture_output=True).stdout.decode().split("\0")
+        return sorted(p for p in listed if p)
+    found = []
+    for root, _, names in os.walk(os.path.join(source, folder)):
+        found += [os.path.relpath(os.path.join(root, n), source).replace(os.sep, "/") for n in names]
+    return sorted(found)
+
+
+def kit_contents(source, build_dir):
+    """Kit path -> bytes, SHA256SUMS included."""
+    contents = {}
+    for kit_path, (base, path) in FILES.items():
+        with open(os.path.join(source if base == "source" else build_dir, path), "rb") as f:
+            contents[kit_path] = f.read()
+    for folder in FOLDERS:
+        for path in folder_files(source, folder):
+            with open(os.path.join(source, path), "rb") as f:
+                contents[path] = f.read()
+    sums = "".join("%s  %s\n" % (hashlib.sha256(data).hexdigest(), path)
+                   for path, data in sorted(contents.items(), key=lambda item: item[0].encode()))
+    contents["SHA256SUMS"] = sums.encode("ascii")
+    return contents
+
+
+def write_zip(path, top, contents, epoch):
+    stamp = time.gmtime(max(epoch, DOS_EPOCH))[:6]
+    with zipfile.ZipFile(path, "w") as archive:
+        for name in sorted(contents, key=lambda n: n.encode()):
+            entry = zipfile.ZipInfo(top + "/" + name, date_time=stamp)
+            entry.compress_type = zipfile.ZIP_DEFLATED
+            entry.create_system = 3  # Unix, so that the permissions below count
+            entry.external_attr = 0o100644 << 16
+            archive.writestr(entry, contents[name], compresslevel=9)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--source", required=True)
+    ap.add_argument("--build-dir", required=True)
+    ap.add_argument("--out", required=True)
+    args = ap.parse_args()
+    facts = build_facts(args.build_dir)
+    top = "zvPlugin-%s-win32" % facts["ZV_VERSION"]
+    try:
+        contents = kit_contents(args.source, args.build_dir)
+    except OSError as error:
+        print("make_kit: %s: %s" % (error.filename, error.strerror), file=sys.stderr)
+        return 1
+    os.makedirs(args.out, exist_ok=True)
+    path = os.path.join(args.out, top + ".zip")
+    write_zip(path, top, contents, int(facts["ZV_COMMIT_TIME"]))
+    print("Kit: " + os.path.abspath(path))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
