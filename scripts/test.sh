@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: native (plain, ASan+UBSan, TSan), the libFuzzer
-# targets for 30 seconds each, and the 32-bit Windows build under Wine.
+# targets for 30 seconds each, the 32-bit Windows build under Wine, and a
+# second build of what ships, elsewhere, compared byte for byte.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -25,4 +26,6 @@ cmake --build --preset win32
 source scripts/wine-env.sh
 echo "==== win32"
 ctest --preset win32 -j "$(nproc)"
+echo "==== second build"
+bash scripts/second_build.sh build/win32
 echo "All test runs passed."

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Proves that the Windows product is reproducible: builds what ships a second
+# time, from a copy of the same sources in another folder (other absolute
+# paths for source and build, a later time), makes the kit from both builds
+# and compares every shipped file and the two zips byte for byte.
+#   bash scripts/second_build.sh [FIRST_BUILD_DIR]   (default build/win32, already built)
+# The copy holds the tracked files as they are in the work tree, which the
+# first build compiled; it has no history of its own, so it is given the
+# commit facts that the first build read from git.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+first=$(realpath -m "${1:-$root/build/win32}")
+cd "$root"
+[ -f "$first/build_facts.sh" ] || { echo "second_build.sh: $first is not a configured Windows build" >&2; exit 1; }
+# shellcheck source=/dev/null
+source "$first/build_facts.sh"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zv-second-build.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+source_copy=$work/elsewhere/zvPlugin-source
+second=$work/other-place/win32-second
+mkdir -p "$source_copy"
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$root" ]; then
+  git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$source_copy"
+else
+  tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$source_copy"
+fi
+
+echo "Second build of ${ZV_VERSION} (build ${ZV_BUILD_NUMBER}, ${ZV_COMMIT_ID}) in $second"
+(cd "$source_copy" && cmake --preset win32 -B "$second" -DZV_COMMIT_ID="$ZV_COMMIT_ID" \
+  -DZV_BUILD_NUMBER="$ZV_BUILD_NUMBER" -DZV_COMMIT_TIME="$ZV_COMMIT_TIME" >/dev/null)
+cmake --build "$second" --target zvPlugin zvhost zvPlugin_msvc_lib >/dev/null
+
+bash scripts/package.sh --no-build --build-dir "$first" --out "$work/kit-first" >/dev/null
+bash "$source_copy/scripts/package.sh" --no-build --build-dir "$second" --out "$work/kit-second" >/dev/null
+zip_name=zvPlugin-${ZV_VERSION}-win32.zip
+mkdir -p "$work/first" "$work/second"
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$work/kit-first/$zip_name" "$work/first"
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$work/kit-second/$zip_name" "$work/second"
+
+status=0
+(cd "$work/first" && find . -type f | LC_ALL=C sort) > "$work/first.list"
+(cd "$work/second" && find . -type f | LC_ALL=C sort) > "$work/second.list"
+if ! diff -u "$work/first.list" "$work/second.list"; then
+  echo "FAIL: the two kits hold different files"
+  status=1
+fi
+while read -r f; do
+  if ! cmp -s "$work/first/$f" "$work/second/$f"; then
+    echo "FAIL: ${f#./} differs between the two builds"
+    status=1
+  fi
+done < "$work/first.list"
+if ! cmp -s "$work/kit-first/$zip_name" "$work/kit-second/$zip_name"; then
+  echo "FAIL: $zip_name differs between the two builds"
+  status=1
+fi
+for f in bin/zvPlugin.dll bin/zvhost.exe lib/libzvPlugin.dll.a lib/zvPlugin.lib; do
+  top=zvPlugin-${ZV_VERSION}-win32
+  printf '%-22s %8d bytes  sha256 %s / %s\n' "$f" "$(stat -c %s "$work/first/$top/$f")" \
+    "$(sha256sum < "$work/first/$top/$f" | cut -c1-16)" "$(sha256sum < "$work/second/$top/$f" | cut -c1-16)"
+done
+printf '%-22s %8d bytes  sha256 %s / %s\n' "$zip_name" "$(stat -c %s "$work/kit-first/$zip_name")" \
+  "$(sha256sum < "$work/kit-first/$zip_name" | cut -c1-16)" "$(sha256sum < "$work/kit-second/$zip_name" | cut -c1-16)"
+if [ $status -eq 0 ]; then
+  echo "The second build is byte-identical: $(wc -l < "$work/first.list") kit files and the zip."
+fi
+exit $status
