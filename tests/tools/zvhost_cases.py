@@ -72,12 +72,12 @@ CASES = [
       r"ok    net_realClose\(stream\)", r"ok    PNG of the last picture -> live\.png: 352 x 288"],
      [("live.png", "png")]),
     ("live", ["live", DEVICE, "--channel", "9"], WITH_PASSWORD, 6,
-     [r"FAIL  net_realOpen.* -> null: status 2: the SDK refused", r"exit code 6"], []),
+     [r"FAIL  net_realOpen.* -> null: status 2: the vendor library refused", r"exit code 6"], []),
 
     ("ptz", ["ptz", DEVICE, "--channel", "3"], WITH_PASSWORD, 0,
      [r"ok    net_realOpen\(login, channel 3, no window, no frame callback\)",
       r"ok    net_realPtzControl\(stream, code 0, value 0\) -> 0: done",
-      r"ok    net_realPtzPresetAndCruise\(stream, preset, code 15, value 1\) -> [1-9]\d*: the SDK accepted",
+      r"ok    net_realPtzPresetAndCruise\(stream, preset, code 15, value 1\) -> [1-9]\d*: the vendor library accepted",
       r"ok    net_realPtzPresetAndCruise\(stream, cruise, code 21, value 0, route 1, point 1\)",
       r"ok    net_remoteControl\(login, stream, type 1 .*level step 6\) -> 0: done",
       r"ok    net_remoteControl\(login, stream, type 0 .*\) -> 0: done",
@@ -86,12 +86,12 @@ CASES = [
     ("ptz", ["ptz", DEVICE, "--channel", "0"], WITH_PASSWORD, 6, [r"status 2"], []),
 
     ("snapshot", ["snapshot", DEVICE, "--jpeg", "shot.jpg"], WITH_PASSWORD, 0,
-     [r"ok    net_realCapture\(login, stream, \"shot\.jpg\", channel 1\) -> 0: the SDK wrote",
+     [r"ok    net_realCapture\(login, stream, \"shot\.jpg\", channel 1\) -> 0: the vendor library wrote",
       r"ok    checking shot\.jpg -> \d+ bytes: a JPEG file"], [("shot.jpg", "jpeg")]),
     ("snapshot", ["snapshot", DEVICE, "--channel", "5"], WITH_PASSWORD, 6,
      [r"FAIL  net_realOpen.*status 2"], []),
     ("snapshot", ["snapshot", DEVICE, "--jpeg", "no-such-folder/shot.jpg"], WITH_PASSWORD, 7,
-     [r"FAIL  net_realCapture\(.*\) -> 34: the SDK refused; the result is its error code"], []),
+     [r"FAIL  net_realCapture\(.*\) -> 34: the vendor library refused; the result is its error code"], []),
 
     ("playback", ["playback", DEVICE, "--channel", "2", "--from", "2024-03-01 10:00:00",
                   "--to", "2024-03-01 10:02:00", "--jpeg", "play.jpg"], WITH_PASSWORD, 0,
@@ -107,7 +107,7 @@ CASES = [
       r"ok    net_archiveGetState\(\) -> 0", r"ok    net_archiveSetState\(\) -> 0",
       r"ok    net_archiveClose\(playback\) -> 0", r"Every step succeeded"], [("play.jpg", "jpeg")]),
     ("playback", ["playback", DEVICE, "--channel", "7"], WITH_PASSWORD, 6,
-     [r"FAIL  net_archiveOpen.* -> null: the SDK refused the playback"], []),
+     [r"FAIL  net_archiveOpen.* -> null: the vendor library refused the playback"], []),
     ("playback", ["playback", DEVICE, "--from", "2024-03-01 10:00:00", "--to", "2024-03-01 09:00:00"],
      WITH_PASSWORD, 1, [r"end of the playback range must come after its start"], []),
 

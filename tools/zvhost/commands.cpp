@@ -250,7 +250,7 @@ private:
             steps.closeLive(stream);
             steps.writeLastPicture(collector, folder + "frame.png");
         }
-        report_.section("Live view drawn by the SDK alone");
+        report_.section("Live view drawn by the vendor library alone");
         if (ZvStreamHandle* plain = steps.openForDisplayXlate(login, channel))
             steps.closeLive(plain);
 

@@ -38,7 +38,7 @@ ZvStreamHandle* HostSteps::openForDisplay(ZvDeviceLogin* login, std::int32_t cha
                  handleText(stream),
                  "status " + std::to_string(status) + ": " +
                      (meaning ? words(*meaning) : "a status this export never writes") +
-                     (ok ? "; the SDK alone plays it" : ""));
+                     (ok ? "; the vendor library alone plays it" : ""));
     if (!ok) fail(meaning == OpenStatus::refused ? exitNoSuchChannel : exitStepFailed);
     return stream;
 }
@@ -50,7 +50,8 @@ ZvStreamHandle* HostSteps::openForDisplayXlate(ZvDeviceLogin* login, std::int32_
     report_.step(succeeded(meaning),
                  "net_realOpenXlate(login, channel " + std::to_string(channel) + ", no window)",
                  handleText(stream),
-                 std::string(words(meaning)) + (stream != nullptr ? "; the SDK alone plays it" : ""));
+                 std::string(words(meaning)) +
+                     (stream != nullptr ? "; the vendor library alone plays it" : ""));
     if (stream == nullptr) fail(exitStepFailed);
     return stream;
 }

@@ -41,7 +41,7 @@ void HostSteps::playback(ZvDeviceLogin* login, std::int32_t channel, TimeRange r
                      " to " + localText(range.to) + ", no window)",
                  handleText(stream),
                  stream != nullptr ? std::string(words(opened)) + "; playing"
-                                   : "the SDK refused the playback: no such channel, or no "
+                                   : "the vendor library refused the playback: no such channel, or no "
                                      "recording in the range");
     if (stream == nullptr) {
         fail(exitNoSuchChannel);
