@@ -116,10 +116,13 @@ private:
     }
 
     bool load() {
-        const std::string path = orDefault(options_.pluginPath, defaultPluginPath().c_str());
+        const std::string given = orDefault(options_.pluginPath, defaultPluginPath().c_str());
+        // An absolute path, so that the plug-in's own folder is the one searched
+        // for the vendor library whatever the current folder is.
+        const std::string path = absolutePath(given);
         std::string error;
         if (!plugin_.load(path, error)) {
-            std::cerr << "zvhost: cannot use the plug-in " << path << ": " << error << '\n';
+            std::cerr << "zvhost: cannot use the plug-in " << given << ": " << error << '\n';
             return false;
         }
         out_ << "zvhost: plug-in " << path << ", all " << pluginExportCount
