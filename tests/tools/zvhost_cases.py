@@ -90,8 +90,9 @@ CASES = [
       r"ok    checking shot\.jpg -> \d+ bytes: a JPEG file"], [("shot.jpg", "jpeg")]),
     ("snapshot", ["snapshot", DEVICE, "--channel", "5"], WITH_PASSWORD, 6,
      [r"FAIL  net_realOpen.*status 2"], []),
-    ("snapshot", ["snapshot", DEVICE, "--jpeg", "no-such-folder/shot.jpg"], WITH_PASSWORD, 7,
-     [r"FAIL  net_realCapture\(.*\) -> 34: the vendor library refused; the result is its error code"], []),
+    ("snapshot", ["snapshot", DEVICE, "--jpeg", "no-such-folder/shot.jpg"], WITH_PASSWORD, 8,
+     [r"FAIL  net_realCapture\(.*\) -> 34: the vendor library refused; the result is its error code",
+      r"no-such-folder/shot\.jpg cannot be written here either"], []),
 
     ("playback", ["playback", DEVICE, "--channel", "2", "--from", "2024-03-01 10:00:00",
                   "--to", "2024-03-01 10:02:00", "--jpeg", "play.jpg"], WITH_PASSWORD, 0,

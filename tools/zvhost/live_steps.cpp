@@ -185,6 +185,16 @@ void HostSteps::checkJpeg(const std::string& path) {
     if (!ok) fail(exitFileFailed);
 }
 
+void HostSteps::refusedPicture(const std::string& path) {
+    if (canWriteFile(path)) {
+        fail(exitStepFailed);
+        return;
+    }
+    report_.detail(path +
+                   " cannot be written here either: the file, not the device, is the problem");
+    fail(exitFileFailed);
+}
+
 void HostSteps::snapshot(ZvDeviceLogin* login, ZvStreamHandle* stream, std::int32_t channel,
                          const std::string& path) {
     std::remove(path.c_str());
@@ -195,7 +205,7 @@ void HostSteps::snapshot(ZvDeviceLogin* login, ZvStreamHandle* stream, std::int3
                              std::to_string(channel) + ")",
                          result, meaning);
     if (!ok) {
-        fail(exitStepFailed);
+        refusedPicture(path);
         return;
     }
     checkJpeg(path);

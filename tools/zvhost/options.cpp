@@ -147,7 +147,8 @@ Options:
   --jpeg FILE         snapshot: the JPEG file (default: snapshot.jpg);
                       playback: the captured picture (default: playback.jpg)
   --out FOLDER        demo: the folder for frame.png, snapshot.jpg and
-                      playback.jpg (default: the current folder)
+                      playback.jpg, created when missing (default: the
+                      current folder)
   --from TIME         playback: start of the range, seconds since 1970 or local
   --to TIME           "YYYY-MM-DD HH:MM:SS" (default: the minute that began an
                       hour ago)

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "tools/zvhost/host_steps.h"
+#include "tools/zvhost/picture_file.h"
 #include "tools/zvhost/step_words.h"
 
 namespace zvhost {
@@ -79,7 +80,7 @@ void HostSteps::playback(ZvDeviceLogin* login, std::int32_t channel, TimeRange r
              zvhost::transport(captured)))
         checkJpeg(capturePath);
     else
-        fail(exitStepFailed);
+        refusedPicture(capturePath);
 
     transport("net_archivePlay", api_.archivePlay, stream);
     const auto begin = StepClock::now();
