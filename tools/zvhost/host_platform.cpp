@@ -569,7 +569,11 @@ bool readHiddenLine(std::string& line) {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
     const bool ok = static_cast<bool>(std::getline(std::cin, line));
-    if (terminal) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        // An answer ended by Ctrl-D rather than Enter left no new line.
+        if (std::cin.eof()) std::fputc('\n', stderr);
+    }
     return ok;
 }
 
