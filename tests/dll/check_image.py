@@ -9,7 +9,8 @@
 - no load configuration (so no SafeSEH or Control Flow Guard tables, which
   this toolchain cannot produce; the reference says so);
 - a crash address in an export maps to that export's source line through the
-  debug file with addr2line, as the reference describes.
+  debug file with addr2line, and gdb, given only the stripped DLL, finds the
+  debug file by itself through the debug link, as the reference describes.
 """
 import argparse
 import os
@@ -148,16 +149,16 @@ def source_range(source_file, export):
     raise ValueError("%s is not defined in %s" % (export, source_file))
 
 
-def check_crash_addresses(image, debug_file, addr2line, source_root, exports):
-    """A crash at module base + offset inside an export: offset + image base, through addr2line."""
+def check_crash_addresses(image, dll, debug_file, tools, source_root, exports):
+    """A crash at module base + offset inside an export: offset + image base, through addr2line and gdb."""
     failures = []
     table = image.exports()
     for export, into in exports:
         if export not in table:
             failures.append("%s is not exported" % export)
             continue
-        address = image.image_base + table[export] + into
-        out = subprocess.run([addr2line, "-f", "-i", "-C", "-e", debug_file, "%#x" % address],
+        address = "%#x" % (image.image_base + table[export] + into)
+        out = subprocess.run([tools.addr2line, "-f", "-i", "-C", "-e", debug_file, address],
                              check=True, capture_output=True, text=True).stdout.split("\n")
         function, place = out[-3], out[-2]  # the outermost frame of an inlined chain comes last
         m = re.fullmatch(r"(?:\./)?(.+):(\d+)(?: \(discriminator \d+\))?", place)
@@ -168,6 +169,13 @@ def check_crash_addresses(image, debug_file, addr2line, source_root, exports):
         if not first <= int(m.group(2)) <= last:
             failures.append("%s+%d: line %s is outside its definition, lines %d to %d of %s"
                             % (export, into, m.group(2), first, last, m.group(1)))
+        if into == 0:
+            # gdb is given the stripped DLL alone and must find .debug/ by itself.
+            said = subprocess.run([tools.gdb, "-batch", "-nx", "-iex", "set debuginfod enabled off",
+                                   "-ex", "info line *" + address, dll],
+                                  capture_output=True, text=True).stdout
+            if not re.search(r'Line \d+ of "(\./)?%s"' % re.escape(m.group(1)), said):
+                failures.append("%s: gdb does not find the source line: %s" % (export, said.strip()))
     return failures
 
 
@@ -176,6 +184,7 @@ def main():
     ap.add_argument("--build-dir", required=True)
     ap.add_argument("--source", required=True)
     ap.add_argument("--addr2line", default="i686-w64-mingw32-addr2line")
+    ap.add_argument("--gdb", default="i686-w64-mingw32-gdb")
     args = ap.parse_args()
     facts = dict(line.strip().split("=", 1) for line in open(os.path.join(args.build_dir, "build_facts.sh"))
                  if "=" in line)
@@ -185,9 +194,9 @@ def main():
         found, images[name] = check_image(os.path.join(args.build_dir, name), int(facts["ZV_COMMIT_TIME"]))
         failures += found
     # Entry points and a few bytes into them, as a crash report would give them.
-    failures += check_crash_addresses(images["zvPlugin.dll"],
+    failures += check_crash_addresses(images["zvPlugin.dll"], os.path.join(args.build_dir, "zvPlugin.dll"),
                                       os.path.join(args.build_dir, ".debug", "zvPlugin.dll.debug"),
-                                      args.addr2line, args.source,
+                                      args, args.source,
                                       [("net_vendorGet", 0), ("net_login", 4), ("net_realOpen", 12),
                                        ("net_archiveSeek", 12)])
     for f in failures:
