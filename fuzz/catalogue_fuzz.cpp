@@ -16,7 +16,7 @@
 
 #include "fuzz/shadow_escape.h"
 #include "plugin/sdk/hcnetsdk.h"
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 #include "standin/zvsim.h"
 
 namespace {

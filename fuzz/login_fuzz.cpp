@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "plugin/sdk/hcnetsdk.h"
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 #include "standin/zvsim.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "plugin/callconv.h"
 #include "plugin/sdk/playctrl.h"
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 
 namespace zv {
 

@@ -3,7 +3,7 @@
 // plug-in's records, and no exception ever reaches the host.
 #include "plugin/device_login.h"
 #include "plugin/stream_handle.h"
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 
 namespace zv {
 

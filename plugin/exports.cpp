@@ -8,7 +8,7 @@
 #include "plugin/device_login.h"
 #include "plugin/export_guard.h"
 #include "plugin/lifecycle.h"
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 
 using zv::guarded;
 using zv::toHandle;

@@ -10,7 +10,7 @@
 
 #include "plugin/device_login.h"
 #include "plugin/stream_handle.h"
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 #include "tests/support/standin_fixture.h"
 
 namespace livetest {

@@ -9,7 +9,7 @@
 
 #include "plugin/sdk/hcnetsdk.h"
 #include "plugin/stream_handle.h"
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 #include "tests/support/standin_fixture.h"
 #include "tests/support/time_zone.h"
 

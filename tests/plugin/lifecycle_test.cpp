@@ -1,7 +1,7 @@
 // Start, stop and the vendor tag, called through the built plug-in.
 #include <cstring>
 
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 #include "tests/support/standin_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "plugin/device_login.h"
 #include "plugin/sdk/hcnetsdk.h"
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 #include "tests/support/standin_fixture.h"
 
 namespace {

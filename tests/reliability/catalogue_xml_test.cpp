@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plugin/sdk/hcnetsdk.h"
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 #include "tests/support/standin_fixture.h"
 #include "tests/support/xmlrpc_reader.h"
 

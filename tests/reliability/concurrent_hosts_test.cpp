@@ -15,7 +15,7 @@
 #include "plugin/sdk/hcnetsdk.h"
 #include "plugin/sdk/playctrl.h"
 #include "plugin/stream_handle.h"
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 #include "tests/support/standin_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "plugin/sdk/hcnetsdk.h"
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 #include "tests/support/standin_fixture.h"
 
 namespace {

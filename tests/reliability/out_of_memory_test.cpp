@@ -12,7 +12,7 @@
 
 #include "plugin/sdk/hcnetsdk.h"
 #include "plugin/stream_handle.h"
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 #include "tests/reliability/failing_allocator.h"
 #include "tests/support/standin_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 #include "tools/zvhost/host_platform.h"
 
 namespace zvhost {
