@@ -30,11 +30,11 @@ std::uint64_t trivialDecoderBytes = 0;
 
 }  // namespace
 
-extern "C" Bool ZV_STDCALL __real_PlayM4_InputData(std::int32_t port, std::uint8_t* data,
-                                                   std::uint32_t size);
+extern "C" Bool ZV_VENDOR_CALL __real_PlayM4_InputData(std::int32_t port, std::uint8_t* data,
+                                                       std::uint32_t size);
 
 // Takes every packet at once while the trivial decoder is on.
-extern "C" __attribute__((noinline)) Bool ZV_STDCALL
+extern "C" __attribute__((noinline)) Bool ZV_VENDOR_CALL
 __wrap_PlayM4_InputData(std::int32_t port, std::uint8_t* data, std::uint32_t size) {
     if (trivialDecoder.load(std::memory_order_relaxed)) {
         benchmark::DoNotOptimize(data);
@@ -53,7 +53,7 @@ std::uint8_t packet[188] = {0x47, 0x01, 0x00, 0x10};
 char picture[640 * 480 * 3 / 2];
 const DecodedFrameInfo pictureInfo{640, 480, 1, 3, 25};
 
-__attribute__((noinline)) void ZV_STDCALL hostFrame(const FrameDescriptor* frame,
+__attribute__((noinline)) void ZV_STDCALL hostFrame(const ZvFrameDescriptor* frame,
                                                     void* userData) {
     benchmark::DoNotOptimize(frame->planeU);
     ++*static_cast<std::int64_t*>(userData);
@@ -84,7 +84,7 @@ void packetThroughOnStreamData(benchmark::State& state) {
 
 void frameToHostDirectly(benchmark::State& state) {
     std::int64_t frames = 0;
-    const FrameDescriptor ready = zv::describeFrame(pictureInfo, picture, sizeof picture);
+    const ZvFrameDescriptor ready = zv::describeFrame(pictureInfo, picture, sizeof picture);
     auto host = &hostFrame;
     benchmark::DoNotOptimize(host);
     for (auto _ : state) host(&ready, &frames);
@@ -107,7 +107,7 @@ void frameThroughOnDecodedFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(frames);
 }
 
-void ZV_STDCALL countFrame(const FrameDescriptor*, void* userData) {
+void ZV_STDCALL countFrame(const ZvFrameDescriptor*, void* userData) {
     static_cast<std::atomic<std::int64_t>*>(userData)->fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -20,7 +20,7 @@ std::uintptr_t offsetAddress(std::uintptr_t data, std::int32_t offset) {
     return data + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(offset));
 }
 
-void describePicture(FrameDescriptor& frame, const decoder::DecodedFrameInfo& info) {
+void describePicture(ZvFrameDescriptor& frame, const decoder::DecodedFrameInfo& info) {
     frame.mediaKind = mediaPicture;
     frame.width = info.width;
     frame.height = info.height;
@@ -30,9 +30,9 @@ void describePicture(FrameDescriptor& frame, const decoder::DecodedFrameInfo& in
 
 }  // namespace
 
-FrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
-                              std::int32_t size) noexcept {
-    FrameDescriptor frame{};
+ZvFrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
+                                std::int32_t size) noexcept {
+    ZvFrameDescriptor frame{};
     const auto address = reinterpret_cast<std::uintptr_t>(data);
     frame.planeY = address;
     // Frame types: 3 is a planar picture, 1 and 7 single-plane pictures,
@@ -66,14 +66,14 @@ FrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
     return frame;
 }
 
-void ZV_STDCALL onDecodedFrame(std::int32_t, char* data, std::int32_t size,
-                               decoder::DecodedFrameInfo* info, void* user,
-                               std::int32_t) noexcept {
+void ZV_VENDOR_CALL onDecodedFrame(std::int32_t, char* data, std::int32_t size,
+                                   decoder::DecodedFrameInfo* info, void* user,
+                                   std::int32_t) noexcept {
     if (user == nullptr) return;
     const StreamHandle& stream = *static_cast<const StreamHandle*>(user);
     const ZvFrameCallback frameCallback = stream.frameCallback;
     if (frameCallback == nullptr) return;
-    const FrameDescriptor frame = describeFrame(*info, data, size);
+    const ZvFrameDescriptor frame = describeFrame(*info, data, size);
     frameCallback(&frame, stream.userData);
 }
 

@@ -7,6 +7,7 @@
 #include "playback/transport.h"
 #include "plugin/device_login.h"
 #include "plugin/export_guard.h"
+#include "plugin/export_macros.h"
 #include "plugin/lifecycle.h"
 #include "zvplugin.h"
 

@@ -5,8 +5,7 @@
 
 namespace {
 
-
-void ZV_STDCALL ignoreFrame(const FrameDescriptor*, void*) {}
+void ZV_STDCALL ignoreFrame(const ZvFrameDescriptor*, void*) {}
 
 using ArchiveOpenTest = PlaybackTest;
 

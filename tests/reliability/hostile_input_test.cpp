@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "plugin/sdk/hcnetsdk.h"
-#include "zvplugin.h"
 #include "tests/support/standin_fixture.h"
+#include "zvplugin.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ std::int64_t liveResult(ZvStreamHandle* stream) {
     return stream != nullptr ? 1 : 0;
 }
 
-void ZV_STDCALL ignoreFrame(const FrameDescriptor*, void*) {}
+void ZV_STDCALL ignoreFrame(const ZvFrameDescriptor*, void*) {}
 
 class HostileInputTest : public StandinTest {
 protected:

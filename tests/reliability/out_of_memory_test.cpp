@@ -12,9 +12,9 @@
 
 #include "plugin/sdk/hcnetsdk.h"
 #include "plugin/stream_handle.h"
-#include "zvplugin.h"
 #include "tests/reliability/failing_allocator.h"
 #include "tests/support/standin_fixture.h"
+#include "zvplugin.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -159,7 +159,7 @@ TEST_F(OutOfMemoryTest, PlaybackOpen) {
     net_logout(login);
 }
 
-void ZV_STDCALL ignoreFrame(const FrameDescriptor*, void*) {}
+void ZV_STDCALL ignoreFrame(const ZvFrameDescriptor*, void*) {}
 
 TEST_F(OutOfMemoryTest, LiveOpenWithDecoding) {
     ZvDeviceLogin* login = loginWithChannels(1);

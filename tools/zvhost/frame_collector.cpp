@@ -23,7 +23,7 @@ void copyPlane(std::vector<std::uint8_t>& target, std::uintptr_t source, int pit
 
 }  // namespace
 
-void ZV_STDCALL FrameCollector::onFrame(const FrameDescriptor* frame, void* userData) {
+void ZV_STDCALL FrameCollector::onFrame(const ZvFrameDescriptor* frame, void* userData) {
     if (frame == nullptr || userData == nullptr) return;
     // No exception may go back into the decoding library's thread.
     try {
@@ -32,7 +32,7 @@ void ZV_STDCALL FrameCollector::onFrame(const FrameDescriptor* frame, void* user
     }
 }
 
-void FrameCollector::take(const FrameDescriptor& frame) {
+void FrameCollector::take(const ZvFrameDescriptor& frame) {
     ++frames_;
     if (frame.mediaKind == mediaAudio) {
         ++audioBlocks_;
@@ -43,7 +43,7 @@ void FrameCollector::take(const FrameDescriptor& frame) {
     }
 }
 
-void FrameCollector::keepPicture(const FrameDescriptor& frame) {
+void FrameCollector::keepPicture(const ZvFrameDescriptor& frame) {
     const int width = frame.width;
     const int height = frame.height;
     const bool sane = width > 0 && height > 0 && width <= largestSide && height <= largestSide &&
