@@ -21,7 +21,7 @@ std::uintptr_t offsetAddress(std::uintptr_t data, std::int32_t offset) {
 }
 
 void describePicture(ZvFrameDescriptor& frame, const decoder::DecodedFrameInfo& info) {
-    frame.mediaKind = mediaPicture;
+    frame.mediaKind = ZV_MEDIA_PICTURE;
     frame.width = info.width;
     frame.height = info.height;
     frame.pitchY = info.width;
@@ -53,12 +53,12 @@ ZvFrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* dat
         break;
     case 100:
     case 101:
-        frame.mediaKind = mediaAudio;
+        frame.mediaKind = ZV_MEDIA_AUDIO;
         frame.planeV = static_cast<std::uint32_t>(size);
         frame.audioData = address;
         break;
     default:
-        frame.mediaKind = mediaOther;
+        frame.mediaKind = ZV_MEDIA_OTHER;
         break;
     }
     frame.timeStamp = static_cast<std::uint32_t>(info.timeStamp);

@@ -6,11 +6,6 @@
 
 namespace zv {
 
-// mediaKind values of the host's descriptor.
-constexpr std::uint32_t mediaPicture = 100;
-constexpr std::uint32_t mediaAudio = 1;
-constexpr std::uint32_t mediaOther = 0;
-
 // The host's descriptor of one decoded frame. Addresses point into the
 // library's buffer: nothing is copied.
 ZvFrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
