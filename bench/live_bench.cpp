@@ -53,7 +53,7 @@ std::uint8_t packet[188] = {0x47, 0x01, 0x00, 0x10};
 char picture[640 * 480 * 3 / 2];
 const DecodedFrameInfo pictureInfo{640, 480, 1, 3, 25};
 
-__attribute__((noinline)) void ZV_STDCALL hostFrame(const ZvFrameDescriptor* frame,
+__attribute__((noinline)) void ZV_STDCALL hostFrame(const FrameDescriptor* frame,
                                                     void* userData) {
     benchmark::DoNotOptimize(frame->planeU);
     ++*static_cast<std::int64_t*>(userData);
@@ -84,7 +84,7 @@ void packetThroughOnStreamData(benchmark::State& state) {
 
 void frameToHostDirectly(benchmark::State& state) {
     std::int64_t frames = 0;
-    const ZvFrameDescriptor ready = zv::describeFrame(pictureInfo, picture, sizeof picture);
+    const FrameDescriptor ready = zv::describeFrame(pictureInfo, picture, sizeof picture);
     auto host = &hostFrame;
     benchmark::DoNotOptimize(host);
     for (auto _ : state) host(&ready, &frames);
@@ -107,7 +107,7 @@ void frameThroughOnDecodedFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(frames);
 }
 
-void ZV_STDCALL countFrame(const ZvFrameDescriptor*, void* userData) {
+void ZV_STDCALL countFrame(const FrameDescriptor*, void* userData) {
     static_cast<std::atomic<std::int64_t>*>(userData)->fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -93,7 +93,7 @@ typedef struct ZvDeviceLogin ZvDeviceLogin;   /* net_login .. net_logout */
 typedef struct ZvStreamHandle ZvStreamHandle; /* an opening export .. its close */
 
 /* ---- Frames ----------------------------------------------------------------
- * The values of ZvFrameDescriptor.mediaKind. */
+ * The values of FrameDescriptor.mediaKind. */
 enum ZvMediaKind {
     ZV_MEDIA_OTHER = 0,  /* a frame type the plug-in does not know */
     ZV_MEDIA_AUDIO = 1,
@@ -104,7 +104,7 @@ enum ZvMediaKind {
  * only while the frame callback runs: copy what you keep. Twelve 32-bit
  * words (48 bytes) on the 32-bit product; on a 64-bit build the four address
  * words are pointer-sized. */
-typedef struct ZvFrameDescriptor {
+typedef struct FrameDescriptor {
     uint32_t timeStamp;  /* the decoder's time stamp */
     uint32_t reserved;   /* always 0 */
     uint32_t frameRate;  /* the decoder's frame rate */
@@ -117,7 +117,7 @@ typedef struct ZvFrameDescriptor {
     uintptr_t planeU;    /* planar pictures: the U plane; otherwise 0 */
     uintptr_t planeV;    /* planar pictures: the V plane; audio: the BYTE COUNT */
     uintptr_t audioData; /* audio: the decoded bytes; otherwise 0 */
-} ZvFrameDescriptor;
+} FrameDescriptor;
 
 /* The layout of the 32-bit product, checked where the language can. */
 #if defined(__cplusplus)
@@ -130,18 +130,18 @@ typedef struct ZvFrameDescriptor {
     _Static_assert(condition, "zvplugin.h: frame descriptor layout")
 #endif
 #ifdef ZVPLUGIN_LAYOUT_CHECK_
-ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || sizeof(ZvFrameDescriptor) == 48);
-ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(ZvFrameDescriptor, reserved) == 4);
-ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(ZvFrameDescriptor, frameRate) == 8);
-ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(ZvFrameDescriptor, mediaKind) == 12);
-ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(ZvFrameDescriptor, width) == 16);
-ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(ZvFrameDescriptor, height) == 20);
-ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(ZvFrameDescriptor, pitchY) == 24);
-ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(ZvFrameDescriptor, pitchUV) == 28);
-ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(ZvFrameDescriptor, planeY) == 32);
-ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(ZvFrameDescriptor, planeU) == 36);
-ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(ZvFrameDescriptor, planeV) == 40);
-ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(ZvFrameDescriptor, audioData) == 44);
+ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || sizeof(FrameDescriptor) == 48);
+ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(FrameDescriptor, reserved) == 4);
+ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(FrameDescriptor, frameRate) == 8);
+ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(FrameDescriptor, mediaKind) == 12);
+ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(FrameDescriptor, width) == 16);
+ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(FrameDescriptor, height) == 20);
+ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(FrameDescriptor, pitchY) == 24);
+ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(FrameDescriptor, pitchUV) == 28);
+ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(FrameDescriptor, planeY) == 32);
+ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(FrameDescriptor, planeU) == 36);
+ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(FrameDescriptor, planeV) == 40);
+ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(FrameDescriptor, audioData) == 44);
 #undef ZVPLUGIN_LAYOUT_CHECK_
 #endif
 
@@ -152,7 +152,7 @@ ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(ZvFrameDescriptor, audioDa
  * callback of that stream is running and none will start. Never call
  * net_realClose from inside a frame callback: the close waits for the
  * stream's callbacks to return. */
-typedef void (ZV_STDCALL *ZvFrameCallback)(const ZvFrameDescriptor* frame, void* userData);
+typedef void (ZV_STDCALL *ZvFrameCallback)(const FrameDescriptor* frame, void* userData);
 
 /* ---- Frame: start, stop, name ----------------------------------------------
  * net_init comes before every export that reaches the vendor library;

@@ -20,7 +20,7 @@ std::uintptr_t offsetAddress(std::uintptr_t data, std::int32_t offset) {
     return data + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(offset));
 }
 
-void describePicture(ZvFrameDescriptor& frame, const decoder::DecodedFrameInfo& info) {
+void describePicture(FrameDescriptor& frame, const decoder::DecodedFrameInfo& info) {
     frame.mediaKind = ZV_MEDIA_PICTURE;
     frame.width = info.width;
     frame.height = info.height;
@@ -30,9 +30,9 @@ void describePicture(ZvFrameDescriptor& frame, const decoder::DecodedFrameInfo& 
 
 }  // namespace
 
-ZvFrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
+FrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
                                 std::int32_t size) noexcept {
-    ZvFrameDescriptor frame{};
+    FrameDescriptor frame{};
     const auto address = reinterpret_cast<std::uintptr_t>(data);
     frame.planeY = address;
     // Frame types: 3 is a planar picture, 1 and 7 single-plane pictures,
@@ -73,7 +73,7 @@ void ZV_VENDOR_CALL onDecodedFrame(std::int32_t, char* data, std::int32_t size,
     const StreamHandle& stream = *static_cast<const StreamHandle*>(user);
     const ZvFrameCallback frameCallback = stream.frameCallback;
     if (frameCallback == nullptr) return;
-    const ZvFrameDescriptor frame = describeFrame(*info, data, size);
+    const FrameDescriptor frame = describeFrame(*info, data, size);
     frameCallback(&frame, stream.userData);
 }
 

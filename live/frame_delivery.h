@@ -8,7 +8,7 @@ namespace zv {
 
 // The host's descriptor of one decoded frame. Addresses point into the
 // library's buffer: nothing is copied.
-ZvFrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
+FrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
                                 std::int32_t size) noexcept;
 
 // The decoding library's decode callback; the user value is the stream's

@@ -31,7 +31,7 @@ STANDALONE = r"""
 #include "zvplugin.h"
 #include "zvplugin.h" /* a second time: the guard holds */
 
-static void ZV_STDCALL onFrame(const ZvFrameDescriptor* frame, void* userData)
+static void ZV_STDCALL onFrame(const FrameDescriptor* frame, void* userData)
 {
     int* counts = (int*)userData;
     if (frame->mediaKind == ZV_MEDIA_PICTURE) counts[0] += 1;

@@ -75,7 +75,7 @@ TEST_F(FrameDeliveryTest, EveryFrameTypeGivesItsDescriptor) {
         const Case& c = cases[i];
         const auto seen = decode(c.info, buffer, c.size);
         ASSERT_EQ(seen.size(), 1u) << "case " << i;
-        const ZvFrameDescriptor& f = seen[0].frame;
+        const FrameDescriptor& f = seen[0].frame;
         EXPECT_EQ(seen[0].userData, hostUser) << "case " << i;
         EXPECT_EQ(f.timeStamp, static_cast<std::uint32_t>(c.info.timeStamp)) << "case " << i;
         EXPECT_EQ(f.reserved, 0u) << "case " << i;

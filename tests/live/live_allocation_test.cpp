@@ -71,7 +71,7 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 namespace {
 
 std::atomic<long> framesSeen{0};
-void ZV_STDCALL countFrame(const ZvFrameDescriptor*, void*) { ++framesSeen; }
+void ZV_STDCALL countFrame(const FrameDescriptor*, void*) { ++framesSeen; }
 
 class LiveAllocationTest : public StandinTest {
 protected:

@@ -29,13 +29,13 @@ std::int64_t addressOf(T* pointer) {
 
 // What the host's frame callback saw.
 struct SeenFrame {
-    ZvFrameDescriptor frame;
+    FrameDescriptor frame;
     void* userData;
 };
 
 class FrameSink {
 public:
-    static void ZV_STDCALL callback(const ZvFrameDescriptor* frame, void* userData) {
+    static void ZV_STDCALL callback(const FrameDescriptor* frame, void* userData) {
         FrameSink& sink = instance();
         std::lock_guard<std::mutex> lock(sink.mutex);
         sink.frames.push_back({*frame, userData});

@@ -10,7 +10,7 @@ namespace {
 
 using namespace livetest;
 
-void ZV_STDCALL countFrame(const ZvFrameDescriptor* frame, void* userData) {
+void ZV_STDCALL countFrame(const FrameDescriptor* frame, void* userData) {
     if (frame->mediaKind == 100) static_cast<std::atomic<std::int64_t>*>(userData)->fetch_add(1);
 }
 

@@ -197,7 +197,7 @@ struct Gate {
         static Gate gate;
         return gate;
     }
-    static void ZV_STDCALL holdFrame(const ZvFrameDescriptor*, void*) {
+    static void ZV_STDCALL holdFrame(const FrameDescriptor*, void*) {
         Gate& gate = instance();
         std::unique_lock<std::mutex> lock(gate.mutex);
         gate.opened.wait(lock, [&] { return gate.open; });

@@ -5,7 +5,7 @@
 
 namespace {
 
-void ZV_STDCALL ignoreFrame(const ZvFrameDescriptor*, void*) {}
+void ZV_STDCALL ignoreFrame(const FrameDescriptor*, void*) {}
 
 using ArchiveOpenTest = PlaybackTest;
 

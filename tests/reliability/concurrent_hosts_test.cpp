@@ -35,7 +35,7 @@ struct Host {
     std::int64_t failures = 0;
 };
 
-void ZV_STDCALL countFrame(const ZvFrameDescriptor* frame, void* userData) {
+void ZV_STDCALL countFrame(const FrameDescriptor* frame, void* userData) {
     Host& host = *static_cast<Host*>(userData);
     if (frame != nullptr && frame->mediaKind == 100 && frame->width == 16) {
         host.frames.fetch_add(1, std::memory_order_relaxed);

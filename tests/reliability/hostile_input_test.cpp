@@ -43,7 +43,7 @@ std::int64_t liveResult(ZvStreamHandle* stream) {
     return stream != nullptr ? 1 : 0;
 }
 
-void ZV_STDCALL ignoreFrame(const ZvFrameDescriptor*, void*) {}
+void ZV_STDCALL ignoreFrame(const FrameDescriptor*, void*) {}
 
 class HostileInputTest : public StandinTest {
 protected:

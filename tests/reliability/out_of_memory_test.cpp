@@ -159,7 +159,7 @@ TEST_F(OutOfMemoryTest, PlaybackOpen) {
     net_logout(login);
 }
 
-void ZV_STDCALL ignoreFrame(const ZvFrameDescriptor*, void*) {}
+void ZV_STDCALL ignoreFrame(const FrameDescriptor*, void*) {}
 
 TEST_F(OutOfMemoryTest, LiveOpenWithDecoding) {
     ZvDeviceLogin* login = loginWithChannels(1);

@@ -89,7 +89,7 @@ TEST(FrameCollector, CopiesPlanesThroughTheirAddressesAndPitches) {
             u[row * pitchUV + x] = static_cast<std::uint8_t>(100 + 10 * row + x);
             v[row * pitchUV + x] = static_cast<std::uint8_t>(200 + 10 * row + x);
         }
-    ZvFrameDescriptor frame{};
+    FrameDescriptor frame{};
     frame.timeStamp = 40;
     frame.mediaKind = 100;
     frame.width = width;
@@ -102,7 +102,7 @@ TEST(FrameCollector, CopiesPlanesThroughTheirAddressesAndPitches) {
 
     FrameCollector collector;
     FrameCollector::onFrame(&frame, &collector);
-    ZvFrameDescriptor audio{};
+    FrameDescriptor audio{};
     std::uint8_t samples[64] = {};
     audio.mediaKind = 1;
     audio.planeY = audio.audioData = reinterpret_cast<std::uintptr_t>(samples);
@@ -124,7 +124,7 @@ TEST(FrameCollector, CopiesPlanesThroughTheirAddressesAndPitches) {
 
 TEST(FrameCollector, CountsButDoesNotKeepPicturesWithoutUsableGeometry) {
     std::uint8_t byte = 0;
-    ZvFrameDescriptor frames[3] = {};
+    FrameDescriptor frames[3] = {};
     for (auto& f : frames) {
         f.mediaKind = 100;
         f.width = 4;

@@ -21,7 +21,7 @@ void copyPlane(std::vector<std::uint8_t>& target, std::uintptr_t source, int pit
 
 }  // namespace
 
-void ZV_STDCALL FrameCollector::onFrame(const ZvFrameDescriptor* frame, void* userData) {
+void ZV_STDCALL FrameCollector::onFrame(const FrameDescriptor* frame, void* userData) {
     if (frame == nullptr || userData == nullptr) return;
     // No exception may go back into the decoding library's thread.
     try {
@@ -30,7 +30,7 @@ void ZV_STDCALL FrameCollector::onFrame(const ZvFrameDescriptor* frame, void* us
     }
 }
 
-void FrameCollector::take(const ZvFrameDescriptor& frame) {
+void FrameCollector::take(const FrameDescriptor& frame) {
     ++frames_;
     if (frame.mediaKind == ZV_MEDIA_AUDIO) {
         ++audioBlocks_;
@@ -41,7 +41,7 @@ void FrameCollector::take(const ZvFrameDescriptor& frame) {
     }
 }
 
-void FrameCollector::keepPicture(const ZvFrameDescriptor& frame) {
+void FrameCollector::keepPicture(const FrameDescriptor& frame) {
     const int width = frame.width;
     const int height = frame.height;
     const bool sane = width > 0 && height > 0 && width <= largestSide && height <= largestSide &&

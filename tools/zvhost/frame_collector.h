@@ -23,7 +23,7 @@ struct Picture {
 
 class FrameCollector {
 public:
-    static void ZV_STDCALL onFrame(const ZvFrameDescriptor* frame, void* userData);
+    static void ZV_STDCALL onFrame(const FrameDescriptor* frame, void* userData);
 
     std::uint32_t frames() const { return frames_.load(); }
     std::uint32_t pictures() const { return pictures_.load(); }
@@ -35,8 +35,8 @@ public:
     bool lastPicture(Picture& out) const;
 
 private:
-    void take(const ZvFrameDescriptor& frame);
-    void keepPicture(const ZvFrameDescriptor& frame);
+    void take(const FrameDescriptor& frame);
+    void keepPicture(const FrameDescriptor& frame);
 
     std::atomic<std::uint32_t> frames_{0};
     std::atomic<std::uint32_t> pictures_{0};
