@@ -3,6 +3,8 @@
 
 Each case names its group; ctest runs one group per entry. The simulated
 device of the stand-ins answers; its settings come from the environment.
+The deployment cases run zvhost with the plug-in and the vendor libraries
+laid out in folders of their own, some of them missing.
 """
 import argparse
 import os
@@ -10,6 +12,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 DEVICE = "zv://127.0.0.1:8000"
@@ -72,12 +75,12 @@ CASES = [
       r"ok    net_realClose\(stream\)", r"ok    PNG of the last picture -> live\.png: 352 x 288"],
      [("live.png", "png")]),
     ("live", ["live", DEVICE, "--channel", "9"], WITH_PASSWORD, 6,
-     [r"FAIL  net_realOpen.* -> null: status 2: the SDK refused", r"exit code 6"], []),
+     [r"FAIL  net_realOpen.* -> null: status 2: the vendor library refused", r"exit code 6"], []),
 
     ("ptz", ["ptz", DEVICE, "--channel", "3"], WITH_PASSWORD, 0,
      [r"ok    net_realOpen\(login, channel 3, no window, no frame callback\)",
       r"ok    net_realPtzControl\(stream, code 0, value 0\) -> 0: done",
-      r"ok    net_realPtzPresetAndCruise\(stream, preset, code 15, value 1\) -> [1-9]\d*: the SDK accepted",
+      r"ok    net_realPtzPresetAndCruise\(stream, preset, code 15, value 1\) -> [1-9]\d*: the vendor library accepted",
       r"ok    net_realPtzPresetAndCruise\(stream, cruise, code 21, value 0, route 1, point 1\)",
       r"ok    net_remoteControl\(login, stream, type 1 .*level step 6\) -> 0: done",
       r"ok    net_remoteControl\(login, stream, type 0 .*\) -> 0: done",
@@ -86,12 +89,13 @@ CASES = [
     ("ptz", ["ptz", DEVICE, "--channel", "0"], WITH_PASSWORD, 6, [r"status 2"], []),
 
     ("snapshot", ["snapshot", DEVICE, "--jpeg", "shot.jpg"], WITH_PASSWORD, 0,
-     [r"ok    net_realCapture\(login, stream, \"shot\.jpg\", channel 1\) -> 0: the SDK wrote",
+     [r"ok    net_realCapture\(login, stream, \"shot\.jpg\", channel 1\) -> 0: the vendor library wrote",
       r"ok    checking shot\.jpg -> \d+ bytes: a JPEG file"], [("shot.jpg", "jpeg")]),
     ("snapshot", ["snapshot", DEVICE, "--channel", "5"], WITH_PASSWORD, 6,
      [r"FAIL  net_realOpen.*status 2"], []),
-    ("snapshot", ["snapshot", DEVICE, "--jpeg", "no-such-folder/shot.jpg"], WITH_PASSWORD, 7,
-     [r"FAIL  net_realCapture\(.*\) -> 34: the SDK refused; the result is its error code"], []),
+    ("snapshot", ["snapshot", DEVICE, "--jpeg", "no-such-folder/shot.jpg"], WITH_PASSWORD, 8,
+     [r"FAIL  net_realCapture\(.*\) -> 34: the vendor library refused; the result is its error code",
+      r"no-such-folder/shot\.jpg cannot be written here either"], []),
 
     ("playback", ["playback", DEVICE, "--channel", "2", "--from", "2024-03-01 10:00:00",
                   "--to", "2024-03-01 10:02:00", "--jpeg", "play.jpg"], WITH_PASSWORD, 0,
@@ -107,7 +111,7 @@ CASES = [
       r"ok    net_archiveGetState\(\) -> 0", r"ok    net_archiveSetState\(\) -> 0",
       r"ok    net_archiveClose\(playback\) -> 0", r"Every step succeeded"], [("play.jpg", "jpeg")]),
     ("playback", ["playback", DEVICE, "--channel", "7"], WITH_PASSWORD, 6,
-     [r"FAIL  net_archiveOpen.* -> null: the SDK refused the playback"], []),
+     [r"FAIL  net_archiveOpen.* -> null: the vendor library refused the playback"], []),
     ("playback", ["playback", DEVICE, "--from", "2024-03-01 10:00:00", "--to", "2024-03-01 09:00:00"],
      WITH_PASSWORD, 1, [r"end of the playback range must come after its start"], []),
 
@@ -120,6 +124,85 @@ CASES = [
 ]
 
 MAGIC = {"png": b"\x89PNG\r\n\x1a\n", "jpeg": b"\xff\xd8\xff"}
+
+
+def deploy(name, args, code, patterns, layout=("plugin", "net", "dec"), prepare=(),
+           env=WITH_PASSWORD, typed=None, absent=(), files=()):
+    return dict(name=name, args=args, code=code, patterns=patterns, layout=layout,
+                prepare=prepare, env=env, typed=typed, absent=absent, files=files)
+
+
+# Deployment cases. zvhost runs from a folder of its own ("tool"), the
+# plug-in folder ("plugin") holds what layout names (the plug-in, the vendor's
+# network and decoding libraries; "dec-needs-x": a decoding library that
+# imports a library no folder has), and a third folder is the current one.
+# prepare: paths made there first, a folder when it ends in "/", else a file.
+# typed: what is typed at the password prompt on a pseudo-terminal (natively).
+# In arguments and patterns <plugin>, <net>, <dec> and <x> are this platform's
+# file names, <sep> a path separator.
+PLUGIN = "../plugin/<plugin>"
+DEPLOYMENT = [
+    deploy("plug-in missing", ["--plugin", PLUGIN, "login", DEVICE], 2,
+           [r"cannot use the plug-in \.\./plugin/<plugin>: there is no file \S*<sep>plugin<sep><plugin>\r?$"],
+           layout=("net", "dec"), absent=[r"net_init"]),
+    deploy("plug-in missing beside zvhost", ["login", DEVICE], 2,
+           [r"there is no file \S*<sep>tool<sep><plugin>\r?$"], layout=()),
+    deploy("network library missing", ["--plugin", PLUGIN, "login", DEVICE], 2,
+           [r"the file \S*<sep>plugin<sep><plugin> is there, but <net>, the vendor's network "
+            r"library, which it imports, was not found",
+            r"Looked for <net> in:\r?\n    \S*<sep>plugin\r?\n", r"belong in the plug-in's folder"],
+           layout=("plugin", "dec")),
+    deploy("decoding library missing", ["--plugin", PLUGIN, "login", DEVICE], 2,
+           [r"the file \S*<sep>plugin<sep><plugin> is there, but <dec>, the vendor's decoding "
+            r"library, which it imports, was not found",
+            r"Looked for <dec> in:\r?\n    \S*<sep>plugin\r?\n"],
+           layout=("plugin", "net")),
+    deploy("a library of the vendor library missing", ["--plugin", PLUGIN, "login", DEVICE], 2,
+           [r"is there, but \S*<sep>plugin<sep><dec>, which it loads, imports <x>, which was not found",
+            r"Looked for <x> in:\r?\n    \S*<sep>plugin\r?\n"],
+           layout=("plugin", "net", "dec-needs-x")),
+    deploy("relative plug-in path from another folder", ["--plugin", PLUGIN, "login", DEVICE], 0,
+           [r"zvhost: plug-in (/|[A-Z]:\\)\S*<sep>plugin<sep><plugin>, all 27 exports",
+            r"Every step succeeded"], absent=[r"plug-in \S*\.\."]),
+    deploy("output folder created", ["--plugin", PLUGIN, "demo", "--frames", "10", "--out", "made/pictures"],
+           0, [r"Every step succeeded"], env={"ZVSIM_CLOCK_SCALE": "100"},
+           files=[("made/pictures/frame.png", "png"), ("made/pictures/snapshot.jpg", "jpeg"),
+                  ("made/pictures/playback.jpg", "jpeg")]),
+    deploy("output folder that cannot be created", ["--plugin", PLUGIN, "demo", "--out", "blocker/pictures"],
+           8, [r"the output folder blocker/pictures cannot be created"], prepare=["blocker"],
+           env={}, absent=[r"net_init"]),
+    deploy("output folder that is a file", ["--plugin", PLUGIN, "demo", "--out", "blocker"], 8,
+           [r"the output folder blocker cannot be created"], prepare=["blocker"], env={},
+           absent=[r"net_init"]),
+    deploy("output folder where a picture cannot be written",
+           ["--plugin", PLUGIN, "demo", "--out", "pictures"], 8,
+           [r"cannot write pictures/snapshot\.jpg in the output folder"], prepare=["pictures/snapshot.jpg/inside"],
+           env={}, absent=[r"net_init"]),
+    deploy("snapshot into a folder's name", ["--plugin", PLUGIN, "snapshot", DEVICE, "--jpeg", "taken.jpg"], 8,
+           [r"FAIL  net_realCapture", r"taken\.jpg cannot be written here either", r"exit code 8"],
+           prepare=["taken.jpg/inside"]),
+    deploy("playback capture into a missing folder",
+           ["--plugin", PLUGIN, "playback", DEVICE, "--jpeg", "missing/play.jpg"], 8,
+           [r"FAIL  net_archiveCapPic\(playback, \"missing/play\.jpg\"\)",
+            r"the end of the range: the playback is complete", r"exit code 8"],
+           env=dict(WITH_PASSWORD, ZVSIM_CLOCK_SCALE="100")),
+    deploy("live picture into a missing folder",
+           ["--plugin", PLUGIN, "live", DEVICE, "--frames", "5", "--png", "missing/live.png"], 8,
+           [r"FAIL  PNG of the last picture -> missing/live\.png: the file could not be written",
+            r"exit code 8"]),
+    deploy("prompt ended with Ctrl-D", ["--plugin", PLUGIN, "login", DEVICE], 3,
+           [r"Password for admin at zv://127\.0\.0\.1:8000: \r?\nzvhost: no password was typed"],
+           env=SIM, typed=b"\x04"),
+    deploy("password typed at the prompt", ["--plugin", PLUGIN, "login", DEVICE], 0,
+           [r"Password for admin at zv://127\.0\.0\.1:8000: \r?\nzvhost: plug-in", r"Every step succeeded"],
+           env=SIM, typed=PASSWORD.encode() + b"\n"),
+]
+
+FILE_NAMES = {
+    True: {"plugin": "zvPlugin.dll", "net": "HCNetSDK.dll", "dec": "PlayCtrl.dll", "x": "HCNetSDQ.dll"},
+    False: {"plugin": "libzvPlugin.so", "net": "libHCNetSDK.so", "dec": "libPlayCtrl.so",
+            "x": "libHCNetSDQ.so"},
+}
 
 
 def clean_environment(extra):
@@ -161,6 +244,111 @@ def run_case(index, case, command, work):
     return not failures
 
 
+def run_on_terminal(command, cwd, env, typed):
+    """Runs a command with a pseudo-terminal for its input and output and
+    types once it waits for the password without echo; returns the exit
+    code and everything it wrote."""
+    import pty
+    import select
+    import termios
+    master, slave = pty.openpty()
+    process = subprocess.Popen(command, cwd=cwd, env=env, stdin=slave, stdout=slave, stderr=slave,
+                               start_new_session=True)
+    os.close(slave)
+    output = b""
+    sent = False
+    deadline = time.monotonic() + 120
+    while time.monotonic() < deadline:
+        if not sent and b"Password for" in output and \
+                not termios.tcgetattr(master)[3] & termios.ECHO:
+            os.write(master, typed)
+            sent = True
+        ready, _, _ = select.select([master], [], [], 0.05)
+        if ready:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:  # the program has ended and closed the terminal
+                break
+            if not chunk:
+                break
+            output += chunk
+    os.close(master)
+    try:
+        code = process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        code = process.wait()
+    return code, output.decode("utf-8", "replace")
+
+
+def run_deployment_case(index, case, command, work):
+    """Builds the case's folders from the built files beside zvhost and runs it."""
+    built = Path(command[-1]).parent
+    windows = command[-1].endswith(".exe")
+    names = FILE_NAMES[windows]
+    if case["typed"] is not None and windows:
+        print("case %d (%s): skipped under Wine (no pseudo-terminal console)" % (index, case["name"]))
+        return None
+
+    def fill(text, pattern):
+        for key, value in names.items():
+            text = text.replace("<%s>" % key, re.escape(value) if pattern else value)
+        return text.replace("<sep>", r"[\\/]") if pattern else text
+
+    root = work / ("case-%d" % index)
+    shutil.rmtree(root, ignore_errors=True)
+    for folder in ("tool", "plugin", "other"):
+        (root / folder).mkdir(parents=True)
+    zvhost = root / "tool" / Path(command[-1]).name
+    shutil.copy2(command[-1], zvhost)
+    for part in case["layout"]:
+        if part == "dec-needs-x":
+            data = (built / names["dec"]).read_bytes()
+            # The same length keeps the file sound; only the imported name differs.
+            data = data.replace(names["net"].encode(), names["x"].encode())
+            (root / "plugin" / names["dec"]).write_bytes(data)
+        else:
+            shutil.copy2(built / names[part], root / "plugin" / names[part])
+    current = root / "other"
+    for path in case["prepare"]:
+        target = current / path
+        target.parent.mkdir(parents=True, exist_ok=True)
+        if path.endswith("/"):
+            target.mkdir()
+        else:
+            target.write_bytes(b"")
+    full = command[:-1] + [str(zvhost)] + [fill(a, False) for a in case["args"]]
+    env = clean_environment(case["env"])
+    if case["typed"] is not None:
+        code, text = run_on_terminal(full, current, env, case["typed"])
+    else:
+        run = subprocess.run(full, cwd=current, env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        code = run.returncode
+        text = run.stdout.decode("utf-8", "replace") + run.stderr.decode("utf-8", "replace")
+    failures = []
+    if code != case["code"]:
+        failures.append("exit code %d, expected %d" % (code, case["code"]))
+    for pattern in case["patterns"]:
+        if not re.search(fill(pattern, True), text, re.M):
+            failures.append("missing: " + fill(pattern, True))
+    for pattern in case["absent"]:
+        if re.search(fill(pattern, True), text, re.M):
+            failures.append("present: " + fill(pattern, True))
+    if PASSWORD in text:
+        failures.append("the password appears in the output")
+    for name, kind in case["files"]:
+        path = current / name
+        if not path.is_file() or not path.read_bytes().startswith(MAGIC[kind]):
+            failures.append("%s is not a %s file" % (name, kind))
+    if failures:
+        print("case %d (%s): zvhost %s" % (index, case["name"], " ".join(full[len(command) - 1:])))
+        for f in failures:
+            print("  FAIL:", f)
+        print("  --- output ---\n" + text)
+    return not failures
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--zvhost", required=True)
@@ -173,6 +361,12 @@ def main():
     if work.exists() and args.group != "demo":
         shutil.rmtree(work)
     work.mkdir(parents=True, exist_ok=True)
+    if args.group == "deployment":
+        results = [run_deployment_case(i, c, command, work) for i, c in enumerate(DEPLOYMENT)]
+        ran = [r for r in results if r is not None]
+        print("%d of %d deployment cases passed, %d skipped" %
+              (sum(ran), len(ran), len(results) - len(ran)))
+        return 0 if all(ran) else 1
     cases = [(i, c) for i, c in enumerate(CASES) if c[0] == args.group]
     if not cases:
         print("no cases in group", args.group)

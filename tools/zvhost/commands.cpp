@@ -2,12 +2,15 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 #include "tools/zvhost/address_check.h"
 #include "tools/zvhost/host_platform.h"
 #include "tools/zvhost/host_steps.h"
 #include "tools/zvhost/password.h"
+#include "tools/zvhost/picture_file.h"
 #include "tools/zvhost/plugin_api.h"
 
 namespace zvhost {
@@ -24,6 +27,8 @@ constexpr char simulatedPassword[] = "zvsim";  // that setting's documented defa
 constexpr char simulatedClockSetting[] = "ZVSIM_CLOCK_SCALE";
 constexpr char demoClockScale[] = "10";
 constexpr std::uint32_t demoRangeSeconds = 60;
+// The files the demo writes into its output folder.
+constexpr const char* demoPictures[] = {"snapshot.jpg", "frame.png", "playback.jpg"};
 
 constexpr char defaultUser[] = "admin";
 
@@ -116,10 +121,13 @@ private:
     }
 
     bool load() {
-        const std::string path = orDefault(options_.pluginPath, defaultPluginPath().c_str());
+        const std::string given = orDefault(options_.pluginPath, defaultPluginPath().c_str());
+        // An absolute path, so that the plug-in's own folder is the one searched
+        // for the vendor library whatever the current folder is.
+        const std::string path = absolutePath(given);
         std::string error;
         if (!plugin_.load(path, error)) {
-            std::cerr << "zvhost: cannot use the plug-in " << path << ": " << error << '\n';
+            std::cerr << "zvhost: cannot use the plug-in " << given << ": " << error << '\n';
             return false;
         }
         out_ << "zvhost: plug-in " << path << ", all " << pluginExportCount
@@ -209,12 +217,16 @@ private:
         if (!environmentValue(passwordVariable, password) &&
             !environmentValue(simulatedPasswordSetting, password))
             password = simulatedPassword;
+        std::string folder = options_.outputFolder;
+        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+        if (!prepareOutputFolder(options_.outputFolder, folder)) {
+            wipePassword(password);
+            return exitFileFailed;
+        }
         if (!load()) {
             wipePassword(password);
             return exitPlugin;
         }
-        std::string folder = options_.outputFolder;
-        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
 
         HostSteps steps(plugin_.api(), report_);
         report_.section("Start");
@@ -250,7 +262,7 @@ private:
             steps.closeLive(stream);
             steps.writeLastPicture(collector, folder + "frame.png");
         }
-        report_.section("Live view drawn by the SDK alone");
+        report_.section("Live view drawn by the vendor library alone");
         if (ZvStreamHandle* plain = steps.openForDisplayXlate(login, channel))
             steps.closeLive(plain);
 
@@ -262,6 +274,30 @@ private:
         steps.logout(login);
         steps.stop();
         return finish(steps);
+    }
+
+    // Creates the demo's output folder when it is not there and checks that
+    // its pictures can be written there, before anything else runs.
+    static bool prepareOutputFolder(const std::string& given, const std::string& folder) {
+        if (!given.empty()) {
+            const std::filesystem::path path(given);
+            std::error_code failure;
+            std::filesystem::create_directories(path, failure);
+            std::error_code ignored;
+            if (!std::filesystem::is_directory(path, ignored)) {
+                std::cerr << "zvhost: the output folder " << given << " cannot be created";
+                if (failure) std::cerr << ": " << failure.message();
+                std::cerr << '\n';
+                return false;
+            }
+        }
+        for (const char* name : demoPictures) {
+            if (!canWriteFile(folder + name)) {
+                std::cerr << "zvhost: cannot write " << folder + name << " in the output folder\n";
+                return false;
+            }
+        }
+        return true;
     }
 
     const Options& options_;

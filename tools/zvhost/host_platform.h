@@ -3,8 +3,25 @@
 // the tool's own folder, the terminal and the environment. This file and its
 // source are the only places of the tool that know which platform it runs on.
 #include <string>
+#include <vector>
 
 namespace zvhost {
+
+// What kept a library from loading, as far as the tool can tell.
+enum class LoadProblem {
+    none,
+    fileMissing,    // there is no file at the path
+    importMissing,  // the file is there, but a library it imports was not found
+    other,          // the loader refused it for another reason (see systemText)
+};
+
+struct LoadFailure {
+    LoadProblem problem = LoadProblem::none;
+    std::string importName;             // importMissing: the library not found
+    std::string importer;               // importMissing: the file that imports it
+    std::vector<std::string> searched;  // importMissing: where it was looked for, in order
+    std::string systemText;             // the loader's own words
+};
 
 // A loaded dynamic library. It stays loaded until the process ends: the
 // vendor libraries behind the plug-in may keep threads of their own past
@@ -15,9 +32,10 @@ public:
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
-    // Loads the library at path; the libraries it needs are looked for in
-    // its own folder first. On failure returns false and fills error.
-    bool open(const std::string& path, std::string& error);
+    // Loads the library at an absolute path; the libraries it needs are
+    // looked for in its own folder first. On failure returns false and says
+    // why in failure.
+    bool open(const std::string& path, LoadFailure& failure);
     // The address of an exported name, or null.
     void* symbol(const char* name) const;
 
@@ -30,6 +48,14 @@ const char* pluginFileName();
 
 // Folder of the running program, with a trailing separator.
 std::string programFolder();
+
+// The path made absolute against the current folder.
+std::string absolutePath(const std::string& path);
+
+// True when the name is the vendor's network library or its decoding
+// library on this platform ("HCNetSDK.dll", "libPlayCtrl.so", ...).
+bool isNetworkLibrary(const std::string& name);
+bool isDecodingLibrary(const std::string& name);
 
 // True when standard input is a terminal that can be asked for a password.
 bool inputIsTerminal();

@@ -64,6 +64,9 @@ private:
     std::uint32_t position(ZvStreamHandle* stream, TimeRange range);
     bool transport(const char* name, decltype(PluginApi::archivePlay) call, ZvStreamHandle* stream);
     void checkJpeg(const std::string& path);
+    // After the vendor library refused to write a picture: a file-writing
+    // failure when the tool cannot write there either, else a failed step.
+    void refusedPicture(const std::string& path);
 
     const PluginApi& api_;
     Report& report_;

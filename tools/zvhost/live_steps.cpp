@@ -38,7 +38,7 @@ ZvStreamHandle* HostSteps::openForDisplay(ZvDeviceLogin* login, std::int32_t cha
                  handleText(stream),
                  "status " + std::to_string(status) + ": " +
                      (meaning ? words(*meaning) : "a status this export never writes") +
-                     (ok ? "; the SDK alone plays it" : ""));
+                     (ok ? "; the vendor library alone plays it" : ""));
     if (!ok) fail(meaning == OpenStatus::refused ? exitNoSuchChannel : exitStepFailed);
     return stream;
 }
@@ -50,7 +50,8 @@ ZvStreamHandle* HostSteps::openForDisplayXlate(ZvDeviceLogin* login, std::int32_
     report_.step(succeeded(meaning),
                  "net_realOpenXlate(login, channel " + std::to_string(channel) + ", no window)",
                  handleText(stream),
-                 std::string(words(meaning)) + (stream != nullptr ? "; the SDK alone plays it" : ""));
+                 std::string(words(meaning)) +
+                     (stream != nullptr ? "; the vendor library alone plays it" : ""));
     if (stream == nullptr) fail(exitStepFailed);
     return stream;
 }
@@ -184,6 +185,16 @@ void HostSteps::checkJpeg(const std::string& path) {
     if (!ok) fail(exitFileFailed);
 }
 
+void HostSteps::refusedPicture(const std::string& path) {
+    if (canWriteFile(path)) {
+        fail(exitStepFailed);
+        return;
+    }
+    report_.detail(path +
+                   " cannot be written here either: the file, not the device, is the problem");
+    fail(exitFileFailed);
+}
+
 void HostSteps::snapshot(ZvDeviceLogin* login, ZvStreamHandle* stream, std::int32_t channel,
                          const std::string& path) {
     std::remove(path.c_str());
@@ -194,7 +205,7 @@ void HostSteps::snapshot(ZvDeviceLogin* login, ZvStreamHandle* stream, std::int3
                              std::to_string(channel) + ")",
                          result, meaning);
     if (!ok) {
-        fail(exitStepFailed);
+        refusedPicture(path);
         return;
     }
     checkJpeg(path);

@@ -138,15 +138,17 @@ ADDRESS is zv://HOST:PORT, for example zv://192.0.2.10:8000.
 Options:
   --plugin PATH       the plug-in to load (default: the one beside zvhost)
   --user NAME, -u     the user to log in as (default: admin)
-  --channel N, -c     the channel number the SDK is given (default: 1; the
-                      demo takes the first channel of the catalogue)
+  --channel N, -c     the channel number the vendor library is given
+                      (default: 1; the demo takes the first channel of the
+                      catalogue)
   --xml               catalogue: print the raw XML text instead of the table
   --frames N          live, demo: pictures to receive (default: 75)
   --png FILE          live: where the last picture goes (default: frame.png)
   --jpeg FILE         snapshot: the JPEG file (default: snapshot.jpg);
                       playback: the captured picture (default: playback.jpg)
   --out FOLDER        demo: the folder for frame.png, snapshot.jpg and
-                      playback.jpg (default: the current folder)
+                      playback.jpg, created when missing (default: the
+                      current folder)
   --from TIME         playback: start of the range, seconds since 1970 or local
   --to TIME           "YYYY-MM-DD HH:MM:SS" (default: the minute that began an
                       hour ago)

@@ -45,6 +45,18 @@ bool writePng(const std::string& path, const Picture& picture) {
                           picture.width * 3) != 0;
 }
 
+bool canWriteFile(const std::string& path) {
+    std::FILE* existing = std::fopen(path.c_str(), "rb");
+    const bool wasThere = existing != nullptr;
+    if (existing != nullptr) std::fclose(existing);
+    // Appending changes nothing in a file that is there.
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    if (!wasThere) std::remove(path.c_str());
+    return true;
+}
+
 bool looksLikeJpeg(const std::string& path, long& size) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "tools/zvhost/host_steps.h"
+#include "tools/zvhost/picture_file.h"
 #include "tools/zvhost/step_words.h"
 
 namespace zvhost {
@@ -41,7 +42,7 @@ void HostSteps::playback(ZvDeviceLogin* login, std::int32_t channel, TimeRange r
                      " to " + localText(range.to) + ", no window)",
                  handleText(stream),
                  stream != nullptr ? std::string(words(opened)) + "; playing"
-                                   : "the SDK refused the playback: no such channel, or no "
+                                   : "the vendor library refused the playback: no such channel, or no "
                                      "recording in the range");
     if (stream == nullptr) {
         fail(exitNoSuchChannel);
@@ -79,7 +80,7 @@ void HostSteps::playback(ZvDeviceLogin* login, std::int32_t channel, TimeRange r
              zvhost::transport(captured)))
         checkJpeg(capturePath);
     else
-        fail(exitStepFailed);
+        refusedPicture(capturePath);
 
     transport("net_archivePlay", api_.archivePlay, stream);
     const auto begin = StepClock::now();

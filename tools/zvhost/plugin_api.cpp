@@ -17,10 +17,49 @@ void resolve(const DynamicLibrary& library, const char* name, Function& target,
     target = reinterpret_cast<Function>(address);
 }
 
+// What a missing library is, in the documents' words.
+std::string roleOf(const std::string& name) {
+    if (isNetworkLibrary(name)) return name + ", the vendor's network library,";
+    if (isDecodingLibrary(name)) return name + ", the vendor's decoding library,";
+    return name + ",";
+}
+
+std::string failureText(const std::string& path, const LoadFailure& failure) {
+    switch (failure.problem) {
+        case LoadProblem::none:
+            break;
+        case LoadProblem::fileMissing:
+            return "there is no file " + path;
+        case LoadProblem::importMissing: {
+            std::string text = "the file " + path + " is there, but ";
+            if (failure.importer == path)
+                text += roleOf(failure.importName) + " which it imports, was not found";
+            else if (!failure.importer.empty())
+                text += failure.importer + ", which it loads, imports " +
+                        roleOf(failure.importName) + " which was not found";
+            else
+                text += "a library it loads needs " + roleOf(failure.importName) +
+                        " which was not found";
+            text += ".\nLooked for " + failure.importName + " in:";
+            for (const auto& folder : failure.searched) text += "\n    " + folder;
+            if (isNetworkLibrary(failure.importName) || isDecodingLibrary(failure.importName))
+                text += "\nThe vendor library's files belong in the plug-in's folder.";
+            return text;
+        }
+        case LoadProblem::other:
+            return failure.systemText;
+    }
+    return "it did not load";
+}
+
 }  // namespace
 
 bool LoadedPlugin::load(const std::string& path, std::string& error) {
-    if (!library_.open(path, error)) return false;
+    LoadFailure failure;
+    if (!library_.open(path, failure)) {
+        error = failureText(path, failure);
+        return false;
+    }
     std::vector<std::string> missing;
     PluginApi& a = api_;
     resolve(library_, "net_init", a.init, missing);

@@ -44,8 +44,10 @@ constexpr int pluginExportCount = 27;
 // The loaded plug-in and its resolved exports.
 class LoadedPlugin {
 public:
-    // Loads the plug-in and resolves all exports. On failure error says why
-    // (the library did not load, or the names it lacks).
+    // Loads the plug-in from an absolute path and resolves all exports. On
+    // failure error says why: no file there, a library it imports that was
+    // not found (and where it was looked for), another load failure, or the
+    // names it lacks.
     bool load(const std::string& path, std::string& error);
     const PluginApi& api() const { return api_; }
 

@@ -73,8 +73,8 @@ const char* words(AlwaysZero meaning) {
 
 const char* words(Truth meaning) {
     switch (meaning) {
-        case Truth::accepted: return "the SDK accepted it (its own non-zero truth value)";
-        case Truth::refused: return "the SDK refused it (its truth value 0)";
+        case Truth::accepted: return "the vendor library accepted it (its own non-zero truth value)";
+        case Truth::refused: return "the vendor library refused it (its truth value 0)";
     }
     return "";
 }
@@ -82,7 +82,7 @@ const char* words(Truth meaning) {
 const char* words(Opened meaning) {
     switch (meaning) {
         case Opened::record: return "a new record, the host's until its closing export frees it";
-        case Opened::null: return "no record: the plug-in or the SDK refused";
+        case Opened::null: return "no record: the plug-in or the vendor library refused";
     }
     return "";
 }
@@ -90,7 +90,7 @@ const char* words(Opened meaning) {
 const char* words(ZeroOrMinusOne meaning) {
     switch (meaning) {
         case ZeroOrMinusOne::done: return "done";
-        case ZeroOrMinusOne::failed: return "failed: unusable handle, refused code or SDK refusal";
+        case ZeroOrMinusOne::failed: return "failed: unusable handle, refused code or a refusal of the vendor library";
     }
     return "";
 }
@@ -108,7 +108,7 @@ const char* words(OpenStatus meaning) {
     switch (meaning) {
         case OpenStatus::opened: return "opened";
         case OpenStatus::nothingOpened: return "nothing opened: no login handle, or no memory";
-        case OpenStatus::refused: return "the SDK refused to open the live stream (no such channel?)";
+        case OpenStatus::refused: return "the vendor library refused to open the live stream (no such channel?)";
     }
     return "";
 }
@@ -116,7 +116,7 @@ const char* words(OpenStatus meaning) {
 const char* words(ImageControl meaning) {
     switch (meaning) {
         case ImageControl::done: return "done";
-        case ImageControl::failed: return "failed: no stream handle, or the SDK refused";
+        case ImageControl::failed: return "failed: no stream handle, or the vendor library refused";
         case ImageControl::levelOutOfRange: return "the level step is outside 1 to 10";
     }
     return "";
@@ -124,18 +124,18 @@ const char* words(ImageControl meaning) {
 
 const char* words(Capture meaning) {
     switch (meaning) {
-        case Capture::done: return "the SDK wrote the JPEG file";
-        case Capture::unusable: return "no usable live stream handle, or the SDK refused without an error code";
-        case Capture::sdkError: return "the SDK refused; the result is its error code";
+        case Capture::done: return "the vendor library wrote the JPEG file";
+        case Capture::unusable: return "no usable live stream handle, or the vendor library refused without an error code";
+        case Capture::sdkError: return "the vendor library refused; the result is its error code";
     }
     return "";
 }
 
 const char* words(Transport meaning) {
     switch (meaning) {
-        case Transport::unusableHandle: return "unusable handle; the SDK was not called";
-        case Transport::accepted: return "the SDK accepted the command";
-        case Transport::refused: return "the SDK refused the command";
+        case Transport::unusableHandle: return "unusable handle; the vendor library was not called";
+        case Transport::accepted: return "the vendor library accepted the command";
+        case Transport::refused: return "the vendor library refused the command";
     }
     return "";
 }

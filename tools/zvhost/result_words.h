@@ -12,7 +12,7 @@ namespace zvhost {
 
 // net_init, net_archiveClose, net_archiveGetState, net_archiveSetState.
 enum class AlwaysZero { zero };
-// net_uninit and net_realPtzPresetAndCruise: the SDK's own truth value.
+// net_uninit and net_realPtzPresetAndCruise: the vendor library's own truth value.
 enum class Truth { accepted, refused };
 // net_login, net_realOpen, net_realOpenXlate, net_archiveOpen.
 enum class Opened { record, null };
@@ -24,7 +24,7 @@ enum class Query { copied, bufferTooSmall, failed };
 enum class OpenStatus { opened, nothingOpened, refused };
 // net_remoteControl.
 enum class ImageControl { done, failed, levelOutOfRange };
-// net_realCapture: 0, -1 or the SDK's error code.
+// net_realCapture: 0, -1 or the vendor library's error code.
 enum class Capture { done, unusable, sdkError };
 // The playback transport exports.
 enum class Transport { unusableHandle, accepted, refused };
