@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes the integrator's kit zvPlugin-VERSION-win32.zip from a Windows build and its sources.
 
-The zip is the only writer of the kit and its bytes depend on nothing but the
-files: entries in byte-wise order under one top folder, every time stamp the
-commit's time (UTC), fixed permissions, fixed compression.
+Python's zipfile is the kit's one writer, and the zip's bytes depend on
+nothing but the files: entries in byte-wise order under one top folder,
+every time stamp the commit's time (UTC), fixed permissions, fixed
+compression (zlib at level 9).
 """
 import argparse
 import hashlib

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 need_i386=0
-packages=(cmake ninja-build g++ python3 zip googletest libbenchmark-dev libstb-dev
+packages=(cmake ninja-build g++ python3 googletest libbenchmark-dev libstb-dev
           clang libclang-rt-14-dev libxml2-dev llvm lld
           g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686 gdb-mingw-w64
           wine wine32:i386
