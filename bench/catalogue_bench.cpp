@@ -2,13 +2,10 @@
 // writer that produces the same bytes into one reserved string.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
-#include <new>
 #include <sys/resource.h>
 #include <string>
 #include <vector>
@@ -17,40 +14,7 @@
 #include "plugin/device_login.h"
 #include "plugin/sdk/hcnetsdk.h"
 #include "standin/zvsim.h"
-
-// operator new hands out malloc's blocks and operator delete frees them,
-// which the compiler's pairing check cannot follow.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Live and peak bytes that the plug-in's code (not the stand-ins') holds on
-// the heap, counted only while `counting` is set: one query before the timing
-// loop is counted, the timed ones are not, so the timed paths run on the plain
-// allocator. Blocks are counted by their usable size, which needs no header.
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long long> liveBytes{0};
-std::atomic<long long> peakBytes{0};
-
-bool countsNow() { return counting.load(std::memory_order_relaxed) && zvsim_inStandin() == 0; }
-}  // namespace
-
-void* operator new(std::size_t size) {
-    void* p = std::malloc(size != 0 ? size : 1);
-    if (p == nullptr) throw std::bad_alloc();
-    if (countsNow()) {
-        const long long now = liveBytes += static_cast<long long>(malloc_usable_size(p));
-        long long peak = peakBytes.load();
-        while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-        }
-    }
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (p == nullptr) return;
-    if (countsNow()) liveBytes -= static_cast<long long>(malloc_usable_size(p));
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+#include "tests/support/allocation_hook.h"
 
 namespace {
 
@@ -153,14 +117,13 @@ void catalogue(benchmark::State& state) {
     const std::string reference = singlePass(login, config.data(), length);
     if (reference != std::string(buffer, length)) state.SkipWithError("texts differ");
 
-    // Peak memory of one query, above what was live before it.
-    liveBytes = 0;
-    peakBytes = 0;
-    counting = true;
+    // Peak memory that the plug-in's code (not the stand-ins') holds on the
+    // heap during one query. Only this query is watched, not the timed ones.
+    allocation_hook::arm();
     zv::queryDevice(login, buffer, capacity, &length);
-    counting = false;
-    const long long queryPeak = peakBytes.load();
-    if (liveBytes.load() != 0) state.SkipWithError("the counted query left bytes behind");
+    allocation_hook::disarm();
+    const auto queryPeak = allocation_hook::peakBytes();
+    if (allocation_hook::heldBytes() != 0) state.SkipWithError("the counted query left bytes behind");
 
     // Page faults (fresh pages from the system) per query and per single
     // pass, over a few untimed rounds run like the timed ones.
