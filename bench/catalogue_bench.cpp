@@ -12,26 +12,23 @@
 
 #include "catalogue/device_query.h"
 #include "plugin/device_login.h"
-#include "plugin/sdk/hcnetsdk.h"
 #include "standin/zvsim.h"
 #include "tests/support/allocation_hook.h"
+#include "tests/support/channel_device.h"
 
 namespace {
 
 zv::DeviceLogin deviceWith(std::int32_t channels) {
     zvsim_reset();
     zvsim_setLogging(0);
-    std::vector<unsigned char> config(zv::sdk::channelConfigSize, 0);
-    const std::uint32_t base = 1;
-    std::memcpy(config.data() + zv::sdk::channelConfigBaseOffset, &base, sizeof(base));
-    for (std::size_t i = 0; zv::sdk::channelConfigTableOffset + zv::sdk::channelConfigEntrySize * i + 16 <= config.size(); ++i) {
+    ChannelConfigRecord config(1);
+    for (std::size_t i = 0; channelConfigLayout.entry(i) + 16 <= config.bytes.size(); ++i) {
         char ip[16];
         std::snprintf(ip, sizeof(ip), "10.0.%u.%u", static_cast<unsigned>(i / 250),
                       static_cast<unsigned>(i % 250 + 1));
-        std::memcpy(config.data() + zv::sdk::channelConfigTableOffset + zv::sdk::channelConfigEntrySize * i,
-                    ip, std::strlen(ip));
+        config.setEntry(i, ip);
     }
-    zvsim_setOutput("NET_DVR_GetDVRConfig", config.data(), static_cast<int>(config.size()));
+    config.script();
     zv::DeviceLogin login;
     login.sdkUserId = 0;
     login.channelCount = channels;
@@ -64,7 +61,7 @@ std::string singlePass(const zv::DeviceLogin& login, const unsigned char* config
     const std::int32_t count = login.channelCount;
     const auto dockId = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(&login));
     std::uint32_t base = 0;
-    std::memcpy(&base, config + zv::sdk::channelConfigBaseOffset, sizeof(base));
+    std::memcpy(&base, config + channelConfigLayout.baseOffset, sizeof(base));
     out += "<value><struct>";
     appendInt(out, "count", count);
     if (count > 0) {
@@ -77,11 +74,10 @@ std::string singlePass(const zv::DeviceLogin& login, const unsigned char* config
             appendInt(out, "dome", 1);
             appendInt(out, "enabled", 1);
             appendInt(out, "id", static_cast<std::int32_t>(base + static_cast<std::uint32_t>(i)));
-            const std::size_t offset = zv::sdk::channelConfigTableOffset +
-                                       zv::sdk::channelConfigEntrySize * static_cast<std::size_t>(i);
-            if (offset < zv::sdk::channelConfigSize) {
+            const std::size_t offset = channelConfigLayout.entry(static_cast<std::size_t>(i));
+            if (offset < channelConfigLayout.size) {
                 const char* ip = reinterpret_cast<const char*>(config + offset);
-                appendText(out, "ip", ip, strnlen(ip, zv::sdk::channelConfigSize - offset));
+                appendText(out, "ip", ip, strnlen(ip, channelConfigLayout.size - offset));
             } else {
                 appendText(out, "ip", "", 0);
             }
@@ -107,7 +103,7 @@ long minorFaults() {
 void catalogue(benchmark::State& state) {
     const auto channels = static_cast<std::int32_t>(state.range(0));
     const zv::DeviceLogin login = deviceWith(channels);
-    std::vector<unsigned char> config(zv::sdk::channelConfigSize);
+    std::vector<unsigned char> config(channelConfigLayout.size);
     zvsim_output("NET_DVR_GetDVRConfig", config.data(), static_cast<int>(config.size()));
 
     const std::size_t capacity = 1u << 27;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "plugin/sdk/hcnetsdk.h"
 #include "plugin/stream_handle.h"
 #include "plugin/zvplugin.h"
 #include "tests/support/allocation_hook.h"
+#include "tests/support/channel_device.h"
 #include "tests/support/standin_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -105,14 +105,6 @@ protected:
     }
 
     long failAt = 0;
-
-    static ZvDeviceLogin* loginWithChannels(int count) {
-        zv::sdk::DeviceInfo info{};
-        info.channelCount = static_cast<std::uint8_t>(count % 256);
-        info.extraChannelCountHigh = static_cast<std::uint8_t>(count / 256);
-        zvsim::setOutput("NET_DVR_Login_V40", info);
-        return net_login("zv://192.0.2.10:8000", "admin", "secret");
-    }
 };
 
 TEST_F(OutOfMemoryTest, Login) {
@@ -259,13 +251,10 @@ TEST_P(CatalogueOutOfMemoryTest, Query) {
     const int channels = GetParam();
     ZvDeviceLogin* login = loginWithChannels(channels);
     ASSERT_NE(login, nullptr);
-    std::vector<unsigned char> config(zv::sdk::channelConfigSize, 0);
-    const std::uint32_t base = 33;
-    std::memcpy(config.data() + zv::sdk::channelConfigBaseOffset, &base, sizeof(base));
-    for (int i = 0; i < channels && 200 + 296 * i + 16 < static_cast<int>(config.size()); ++i)
-        std::snprintf(reinterpret_cast<char*>(config.data()) + 200 + 296 * i, 16, "192.0.2.%d",
-                      i % 256);
-    zvsim_setOutput("NET_DVR_GetDVRConfig", config.data(), static_cast<int>(config.size()));
+    ChannelConfigRecord config(33);
+    for (int i = 0; i < channels; ++i)
+        config.setEntry(static_cast<std::size_t>(i), "192.0.2." + std::to_string(i % 256));
+    config.script();
 
     constexpr char untouched = '\x5A';
     constexpr std::uint32_t lengthUntouched = 0xDEADBEEF;
