@@ -16,9 +16,9 @@
 
 #include "fuzz/shadow_escape.h"
 #include "plugin/sdk/hcnetsdk.h"
-#include "plugin/zvplugin.h"
 #include "standin/zvsim.h"
 #include "tests/support/channel_device.h"
+#include "zvplugin.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "plugin/zvplugin.h"
 #include "tests/support/channel_device.h"
 #include "tests/support/standin_fixture.h"
+#include "zvplugin.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "plugin/zvplugin.h"
 #include "tests/support/channel_device.h"
 #include "tests/support/standin_fixture.h"
 #include "tests/support/xmlrpc_reader.h"
+#include "zvplugin.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include "plugin/sdk/playctrl.h"
 #include "plugin/stream_handle.h"
-#include "plugin/zvplugin.h"
 #include "tests/support/channel_device.h"
 #include "tests/support/standin_fixture.h"
+#include "zvplugin.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "plugin/sdk/hcnetsdk.h"
-#include "plugin/zvplugin.h"
 #include "tests/support/channel_device.h"
 #include "tests/support/standin_fixture.h"
+#include "zvplugin.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "plugin/stream_handle.h"
-#include "plugin/zvplugin.h"
 #include "tests/support/allocation_hook.h"
 #include "tests/support/channel_device.h"
 #include "tests/support/standin_fixture.h"
+#include "zvplugin.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

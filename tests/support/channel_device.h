@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "plugin/sdk/hcnetsdk.h"
-#include "plugin/zvplugin.h"
 #include "standin/zvsim.h"
+#include "zvplugin.h"
 
 // The channel configuration record as documented: 50,792 bytes, the 32-bit
 // channel-number base at offset 16, and entry i of the device table (a text)
