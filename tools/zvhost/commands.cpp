@@ -65,24 +65,24 @@ TimeRange defaultRange(std::uint32_t length) {
 
 class Run {
 public:
-    explicit Run(const Options& options)
-        : options_(options), out_(options.xml ? std::cerr : std::cout), report_(out_) {}
+    explicit Run(const Options& given)
+        : options(given), out(given.xml ? std::cerr : std::cout), report(out) {}
 
     ExitCode execute() {
-        const std::string& command = options_.command;
+        const std::string& command = options.command;
         if (command == "demo") return demo();
 
         std::string reason;
-        if (!checkDeviceAddress(options_.address, reason)) {
-            std::cerr << "zvhost: bad address \"" << options_.address << "\": " << reason
+        if (!checkDeviceAddress(options.address, reason)) {
+            std::cerr << "zvhost: bad address \"" << options.address << "\": " << reason
                       << "; expected zv://HOST:PORT, for example zv://192.0.2.10:8000\n";
             return exitBadAddress;
         }
         TimeRange range;
         if (command == "playback" && !playbackRange(range)) return exitUsage;
-        const std::string user = options_.user.empty() ? defaultUser : options_.user;
+        const std::string user = options.user.empty() ? defaultUser : options.user;
         std::string password;
-        if (!obtainPassword(user, options_.address, password, reason)) {
+        if (!obtainPassword(user, options.address, password, reason)) {
             std::cerr << "zvhost: " << reason << '\n';
             return exitNoPassword;
         }
@@ -90,10 +90,10 @@ public:
             wipePassword(password);
             return exitPlugin;
         }
-        HostSteps steps(plugin_.api(), report_);
-        report_.section("Start");
+        HostSteps steps(plugin.exports(), report);
+        report.section("Start");
         steps.start();
-        ZvDeviceLogin* login = steps.login(options_.address, user, password);
+        ZvDeviceLogin* login = steps.login(options.address, user, password);
         wipePassword(password);
         if (login != nullptr) {
             if (command == "login") steps.hello(login);
@@ -102,14 +102,14 @@ public:
             if (command == "ptz") ptz(steps, login);
             if (command == "snapshot") snapshot(steps, login);
             if (command == "playback") {
-                report_.section("Playback");
-                steps.playback(login, options_.channel, range,
-                               orDefault(options_.jpegFile, "playback.jpg"), options_.waitSeconds);
+                report.section("Playback");
+                steps.playback(login, options.channel, range,
+                               orDefault(options.jpegFile, "playback.jpg"), options.waitSeconds);
             }
-            report_.section("Stop");
+            report.section("Stop");
             steps.logout(login);
         } else {
-            report_.section("Stop");
+            report.section("Stop");
         }
         steps.stop();
         return finish(steps);
@@ -121,41 +121,41 @@ private:
     }
 
     bool load() {
-        const std::string given = orDefault(options_.pluginPath, defaultPluginPath().c_str());
+        const std::string given = orDefault(options.pluginPath, defaultPluginPath().c_str());
         // An absolute path, so that the plug-in's own folder is the one searched
         // for the vendor library whatever the current folder is.
         const std::string path = absolutePath(given);
         std::string error;
-        if (!plugin_.load(path, error)) {
+        if (!plugin.load(path, error)) {
             std::cerr << "zvhost: cannot use the plug-in " << given << ": " << error << '\n';
             return false;
         }
-        out_ << "zvhost: plug-in " << path << ", all " << pluginExportCount
+        out << "zvhost: plug-in " << path << ", all " << pluginExportCount
              << " exports resolved by name\n";
         return true;
     }
 
     ExitCode finish(const HostSteps& steps) {
-        const ExitCode code = steps.outcome();
+        const ExitCode code = steps.exitCode();
         if (code == exitOk)
-            out_ << "\nEvery step succeeded.\n";
+            out << "\nEvery step succeeded.\n";
         else
-            std::cerr << "zvhost: " << report_.failures() << " step(s) failed (exit code "
+            std::cerr << "zvhost: " << report.failureCount() << " step(s) failed (exit code "
                       << static_cast<int>(code) << ")\n";
         return code;
     }
 
     bool playbackRange(TimeRange& range) {
         range = defaultRange(demoRangeSeconds);
-        if (!options_.from.empty() && !parseTime(options_.from, range.from)) {
-            std::cerr << "zvhost: --from \"" << options_.from << "\" is not a time\n";
+        if (!options.from.empty() && !parseTime(options.from, range.from)) {
+            std::cerr << "zvhost: --from \"" << options.from << "\" is not a time\n";
             return false;
         }
-        if (!options_.to.empty() && !parseTime(options_.to, range.to)) {
-            std::cerr << "zvhost: --to \"" << options_.to << "\" is not a time\n";
+        if (!options.to.empty() && !parseTime(options.to, range.to)) {
+            std::cerr << "zvhost: --to \"" << options.to << "\" is not a time\n";
             return false;
         }
-        if (options_.to.empty() && !options_.from.empty()) range.to = range.from + demoRangeSeconds;
+        if (options.to.empty() && !options.from.empty()) range.to = range.from + demoRangeSeconds;
         if (range.to <= range.from) {
             std::cerr << "zvhost: the end of the playback range must come after its start\n";
             return false;
@@ -164,10 +164,10 @@ private:
     }
 
     void catalogue(HostSteps& steps, ZvDeviceLogin* login) {
-        report_.section("Catalogue");
+        report.section("Catalogue");
         const auto text = steps.catalogueText(login);
         if (!text) return;
-        if (options_.xml) {
+        if (options.xml) {
             std::cout << *text << '\n' << std::flush;
             return;
         }
@@ -175,18 +175,18 @@ private:
     }
 
     void live(HostSteps& steps, ZvDeviceLogin* login) {
-        report_.section("Live view");
+        report.section("Live view");
         FrameCollector collector;
-        ZvStreamHandle* stream = steps.openDecoded(login, options_.channel, collector);
+        ZvStreamHandle* stream = steps.openDecoded(login, options.channel, collector);
         if (stream == nullptr) return;
-        steps.waitForPictures(collector, options_.frames);
+        steps.waitForPictures(collector, options.frames);
         steps.closeLive(stream);
-        steps.writeLastPicture(collector, orDefault(options_.pngFile, "frame.png"));
+        steps.writeLastPicture(collector, orDefault(options.pngFile, "frame.png"));
     }
 
     void ptz(HostSteps& steps, ZvDeviceLogin* login) {
-        report_.section("Camera control");
-        ZvStreamHandle* stream = steps.openForDisplay(login, options_.channel);
+        report.section("Camera control");
+        ZvStreamHandle* stream = steps.openForDisplay(login, options.channel);
         if (stream == nullptr) return;
         steps.cameraControl(login, stream);
         steps.drawHook(stream);
@@ -194,10 +194,10 @@ private:
     }
 
     void snapshot(HostSteps& steps, ZvDeviceLogin* login) {
-        report_.section("Snapshot");
-        ZvStreamHandle* stream = steps.openForDisplay(login, options_.channel);
+        report.section("Snapshot");
+        ZvStreamHandle* stream = steps.openForDisplay(login, options.channel);
         if (stream == nullptr) return;
-        steps.snapshot(login, stream, options_.channel, orDefault(options_.jpegFile, "snapshot.jpg"));
+        steps.snapshot(login, stream, options.channel, orDefault(options.jpegFile, "snapshot.jpg"));
         steps.closeLive(stream);
     }
 
@@ -205,21 +205,21 @@ private:
         std::string scale;
         if (!environmentValue(simulatedClockSetting, scale))
             setEnvironmentValue(simulatedClockSetting, demoClockScale);
-        const std::string address = orDefault(options_.address, simulatedAddress);
+        const std::string address = orDefault(options.address, simulatedAddress);
         std::string reason;
         if (!checkDeviceAddress(address, reason)) {
             std::cerr << "zvhost: bad address \"" << address << "\": " << reason << '\n';
             return exitBadAddress;
         }
-        const std::string user = orDefault(options_.user, simulatedUser);
+        const std::string user = orDefault(options.user, simulatedUser);
         std::string password;
         // The simulated device's own setting, so that the demo follows it.
         if (!environmentValue(passwordVariable, password) &&
             !environmentValue(simulatedPasswordSetting, password))
             password = simulatedPassword;
-        std::string folder = options_.outputFolder;
+        std::string folder = options.outputFolder;
         if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-        if (!prepareOutputFolder(options_.outputFolder, folder)) {
+        if (!prepareOutputFolder(options.outputFolder, folder)) {
             wipePassword(password);
             return exitFileFailed;
         }
@@ -228,49 +228,49 @@ private:
             return exitPlugin;
         }
 
-        HostSteps steps(plugin_.api(), report_);
-        report_.section("Start");
+        HostSteps steps(plugin.exports(), report);
+        report.section("Start");
         steps.start();
         ZvDeviceLogin* login = steps.login(address, user, password);
         wipePassword(password);
         if (login == nullptr) {
-            report_.section("Stop");
+            report.section("Stop");
             steps.stop();
             return finish(steps);
         }
         steps.hello(login);
 
-        report_.section("Catalogue");
-        std::int32_t channel = options_.channel;
+        report.section("Catalogue");
+        std::int32_t channel = options.channel;
         if (const auto text = steps.catalogueText(login)) {
             if (const auto parsed = steps.catalogue(*text)) {
                 steps.printCatalogue(*parsed);
-                if (!options_.channelGiven && !parsed->rows.empty())
+                if (!options.channelGiven && !parsed->rows.empty())
                     channel = static_cast<std::int32_t>(parsed->rows.front().id);
             }
         }
 
-        report_.section("Live view of channel " + std::to_string(channel));
+        report.section("Live view of channel " + std::to_string(channel));
         FrameCollector collector;
         if (ZvStreamHandle* stream = steps.openDecoded(login, channel, collector)) {
-            steps.waitForPictures(collector, options_.frames);
-            report_.section("Camera control");
+            steps.waitForPictures(collector, options.frames);
+            report.section("Camera control");
             steps.cameraControl(login, stream);
             steps.drawHook(stream);
-            report_.section("Pictures");
+            report.section("Pictures");
             steps.snapshot(login, stream, channel, folder + "snapshot.jpg");
             steps.closeLive(stream);
             steps.writeLastPicture(collector, folder + "frame.png");
         }
-        report_.section("Live view drawn by the vendor library alone");
+        report.section("Live view drawn by the vendor library alone");
         if (ZvStreamHandle* plain = steps.openForDisplayXlate(login, channel))
             steps.closeLive(plain);
 
-        report_.section("Playback");
+        report.section("Playback");
         steps.playback(login, channel, defaultRange(demoRangeSeconds), folder + "playback.jpg",
-                       options_.waitSeconds);
+                       options.waitSeconds);
 
-        report_.section("Stop");
+        report.section("Stop");
         steps.logout(login);
         steps.stop();
         return finish(steps);
@@ -300,10 +300,10 @@ private:
         return true;
     }
 
-    const Options& options_;
-    std::ostream& out_;
-    Report report_;
-    LoadedPlugin plugin_;
+    const Options& options;
+    std::ostream& out;
+    Report report;
+    LoadedPlugin plugin;
 };
 
 }  // namespace

@@ -21,14 +21,13 @@ struct TimeRange {
 
 class HostSteps {
 public:
-    HostSteps(const PluginApi& api, Report& report) : api_(api), report_(report) {}
+    HostSteps(const PluginApi& plugin, Report& printed) : api(plugin), report(printed) {}
 
     // The first failure's exit code, or exitOk.
-    ExitCode outcome() const { return outcome_; }
+    ExitCode exitCode() const { return outcome; }
     void fail(ExitCode code) {
-        if (outcome_ == exitOk) outcome_ = code;
+        if (outcome == exitOk) outcome = code;
     }
-    Report& report() { return report_; }
 
     void start();
     void stop();
@@ -68,9 +67,9 @@ private:
     // failure when the tool cannot write there either, else a failed step.
     void refusedPicture(const std::string& path);
 
-    const PluginApi& api_;
-    Report& report_;
-    ExitCode outcome_ = exitOk;
+    const PluginApi& api;
+    Report& report;
+    ExitCode outcome = exitOk;
 };
 
 // Local date and time of a moment, for the readouts.
