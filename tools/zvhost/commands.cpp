@@ -69,23 +69,36 @@ public:
         : options(given), out(given.xml ? std::cerr : std::cout), report(out) {}
 
     ExitCode execute() {
-        const std::string& command = options.command;
-        if (command == "demo") return demo();
-
-        std::string reason;
-        if (!checkDeviceAddress(options.address, reason)) {
-            std::cerr << "zvhost: bad address \"" << options.address << "\": " << reason
-                      << "; expected zv://HOST:PORT, for example zv://192.0.2.10:8000\n";
+        if (options.command == "demo") return demo();
+        if (!usableAddress(options.address,
+                           "; expected zv://HOST:PORT, for example zv://192.0.2.10:8000"))
             return exitBadAddress;
-        }
         TimeRange range;
-        if (command == "playback" && !playbackRange(range)) return exitUsage;
-        const std::string user = options.user.empty() ? defaultUser : options.user;
+        if (options.command == "playback" && !playbackRange(range)) return exitUsage;
+        const std::string user = orDefault(options.user, defaultUser);
         std::string password;
+        std::string reason;
         if (!obtainPassword(user, options.address, password, reason)) {
             std::cerr << "zvhost: " << reason << '\n';
             return exitNoPassword;
         }
+        return session(options.address, user, password,
+                       [&](HostSteps& steps, ZvDeviceLogin* login) {
+                           commandSteps(steps, login, range);
+                       });
+    }
+
+private:
+    static std::string orDefault(const std::string& value, const char* fallback) {
+        return value.empty() ? fallback : value;
+    }
+
+    // The skeleton that every command shares: load the plug-in, start, log
+    // in, the command's own steps while logged in, log out, stop. The
+    // password is wiped as soon as the login has used it.
+    template <typename LoggedInSteps>
+    ExitCode session(const std::string& address, const std::string& user, std::string& password,
+                     LoggedInSteps loggedIn) {
         if (!load()) {
             wipePassword(password);
             return exitPlugin;
@@ -93,31 +106,20 @@ public:
         HostSteps steps(plugin.exports(), report);
         report.section("Start");
         steps.start();
-        ZvDeviceLogin* login = steps.login(options.address, user, password);
+        ZvDeviceLogin* login = steps.login(address, user, password);
         wipePassword(password);
-        if (login != nullptr) {
-            if (command == "login") steps.hello(login);
-            if (command == "catalogue") catalogue(steps, login);
-            if (command == "live") live(steps, login);
-            if (command == "ptz") ptz(steps, login);
-            if (command == "snapshot") snapshot(steps, login);
-            if (command == "playback") {
-                report.section("Playback");
-                steps.playback(login, options.channel, range,
-                               orDefault(options.jpegFile, "playback.jpg"), options.waitSeconds);
-            }
-            report.section("Stop");
-            steps.logout(login);
-        } else {
-            report.section("Stop");
-        }
+        if (login != nullptr) loggedIn(steps, login);
+        report.section("Stop");
+        if (login != nullptr) steps.logout(login);
         steps.stop();
         return finish(steps);
     }
 
-private:
-    static std::string orDefault(const std::string& value, const char* fallback) {
-        return value.empty() ? fallback : value;
+    bool usableAddress(const std::string& address, const char* hint) {
+        std::string reason;
+        if (checkDeviceAddress(address, reason)) return true;
+        std::cerr << "zvhost: bad address \"" << address << "\": " << reason << hint << '\n';
+        return false;
     }
 
     bool load() {
@@ -131,7 +133,7 @@ private:
             return false;
         }
         out << "zvhost: plug-in " << path << ", all " << pluginExportCount
-             << " exports resolved by name\n";
+            << " exports resolved by name\n";
         return true;
     }
 
@@ -161,6 +163,23 @@ private:
             return false;
         }
         return true;
+    }
+
+    // A single command's steps while logged in.
+    void commandSteps(HostSteps& steps, ZvDeviceLogin* login, TimeRange range) {
+        const std::string& command = options.command;
+        if (command == "login")
+            steps.hello(login);
+        else if (command == "catalogue")
+            catalogue(steps, login);
+        else if (command == "live")
+            live(steps, login);
+        else if (command == "ptz")
+            ptz(steps, login);
+        else if (command == "snapshot")
+            snapshot(steps, login);
+        else if (command == "playback")
+            playback(steps, login, range);
     }
 
     void catalogue(HostSteps& steps, ZvDeviceLogin* login) {
@@ -201,45 +220,47 @@ private:
         steps.closeLive(stream);
     }
 
+    void playback(HostSteps& steps, ZvDeviceLogin* login, TimeRange range) {
+        report.section("Playback");
+        steps.playback(login, options.channel, range, orDefault(options.jpegFile, "playback.jpg"),
+                       options.waitSeconds);
+    }
+
+    // The demo: the simulated device by default, its clock sped up, and the
+    // pictures in one output folder that is made ready first.
     ExitCode demo() {
         std::string scale;
         if (!environmentValue(simulatedClockSetting, scale))
             setEnvironmentValue(simulatedClockSetting, demoClockScale);
         const std::string address = orDefault(options.address, simulatedAddress);
-        std::string reason;
-        if (!checkDeviceAddress(address, reason)) {
-            std::cerr << "zvhost: bad address \"" << address << "\": " << reason << '\n';
-            return exitBadAddress;
-        }
+        if (!usableAddress(address, "")) return exitBadAddress;
+        std::string folder = options.outputFolder;
+        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+        if (!prepareOutputFolder(options.outputFolder, folder)) return exitFileFailed;
         const std::string user = orDefault(options.user, simulatedUser);
         std::string password;
         // The simulated device's own setting, so that the demo follows it.
         if (!environmentValue(passwordVariable, password) &&
             !environmentValue(simulatedPasswordSetting, password))
             password = simulatedPassword;
-        std::string folder = options.outputFolder;
-        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-        if (!prepareOutputFolder(options.outputFolder, folder)) {
-            wipePassword(password);
-            return exitFileFailed;
-        }
-        if (!load()) {
-            wipePassword(password);
-            return exitPlugin;
-        }
+        return session(address, user, password, [&](HostSteps& steps, ZvDeviceLogin* login) {
+            demoSteps(steps, login, folder);
+        });
+    }
 
-        HostSteps steps(plugin.exports(), report);
-        report.section("Start");
-        steps.start();
-        ZvDeviceLogin* login = steps.login(address, user, password);
-        wipePassword(password);
-        if (login == nullptr) {
-            report.section("Stop");
-            steps.stop();
-            return finish(steps);
-        }
+    // The demo's steps while logged in: every export on the catalogue's
+    // first channel (or the one given).
+    void demoSteps(HostSteps& steps, ZvDeviceLogin* login, const std::string& folder) {
         steps.hello(login);
+        const std::int32_t channel = demoChannel(steps, login);
+        demoLive(steps, login, channel, folder);
+        report.section("Playback");
+        steps.playback(login, channel, defaultRange(demoRangeSeconds), folder + "playback.jpg",
+                       options.waitSeconds);
+    }
 
+    // Prints the catalogue and picks the channel for the rest of the demo.
+    std::int32_t demoChannel(HostSteps& steps, ZvDeviceLogin* login) {
         report.section("Catalogue");
         std::int32_t channel = options.channel;
         if (const auto text = steps.catalogueText(login)) {
@@ -249,7 +270,13 @@ private:
                     channel = static_cast<std::int32_t>(parsed->rows.front().id);
             }
         }
+        return channel;
+    }
 
+    // Decoded live view with camera control and both pictures, then the
+    // live view the vendor library draws alone.
+    void demoLive(HostSteps& steps, ZvDeviceLogin* login, std::int32_t channel,
+                  const std::string& folder) {
         report.section("Live view of channel " + std::to_string(channel));
         FrameCollector collector;
         if (ZvStreamHandle* stream = steps.openDecoded(login, channel, collector)) {
@@ -265,15 +292,6 @@ private:
         report.section("Live view drawn by the vendor library alone");
         if (ZvStreamHandle* plain = steps.openForDisplayXlate(login, channel))
             steps.closeLive(plain);
-
-        report.section("Playback");
-        steps.playback(login, channel, defaultRange(demoRangeSeconds), folder + "playback.jpg",
-                       options.waitSeconds);
-
-        report.section("Stop");
-        steps.logout(login);
-        steps.stop();
-        return finish(steps);
     }
 
     // Creates the demo's output folder when it is not there and checks that
