@@ -70,10 +70,10 @@ void HostSteps::waitForPictures(const FrameCollector& collector, int pictures) {
     auto progress = [&](bool final) {
         const double seconds = std::chrono::duration<double>(StepClock::now() - begin).count();
         std::ostringstream line;
-        line << "        frames " << collector.frameCount() << "  pictures " << collector.pictureCount()
-             << "  audio blocks " << collector.audioBlockCount() << "  " << std::fixed
-             << std::setprecision(1) << (seconds > 0 ? collector.pictureCount() / seconds : 0.0)
-             << " pictures/s";
+        line << "        frames " << collector.frameCount() << "  pictures "
+             << collector.pictureCount() << "  audio blocks " << collector.audioBlockCount()
+             << "  " << std::fixed << std::setprecision(1)
+             << (seconds > 0 ? collector.pictureCount() / seconds : 0.0) << " pictures/s";
         if (redraw)
             report.stream() << '\r' << line.str() << (final ? "\n" : "") << std::flush;
         else
@@ -95,7 +95,8 @@ void HostSteps::waitForPictures(const FrameCollector& collector, int pictures) {
                           std::to_string(collector.audioByteCount()) + " bytes)"
                     : "fewer pictures than asked for arrived in time");
     if (collector.unusableCount() != 0)
-        report.detail(std::to_string(collector.unusableCount()) + " pictures had no usable geometry");
+        report.detail(std::to_string(collector.unusableCount()) +
+                      " pictures had no usable geometry");
     if (!ok) fail(exitStepFailed);
 }
 
