@@ -55,9 +55,18 @@ public:
     void snapshot(ZvDeviceLogin* login, ZvStreamHandle* stream, std::int32_t channel,
                   const std::string& path);
 
-    // Open, transport, position readouts, capture, to the end, close.
+    // The whole playback: open, transport, capture, run to the end, close.
     void playback(ZvDeviceLogin* login, std::int32_t channel, TimeRange range,
                   const std::string& capturePath, int waitSeconds);
+    ZvStreamHandle* openPlayback(ZvDeviceLogin* login, std::int32_t channel, TimeRange range);
+    // Play, faster, slower, pause, step and seek, each followed by a position
+    // readout; the position must hold while paused.
+    void playbackTransport(ZvStreamHandle* stream, TimeRange range);
+    void capturePlayback(ZvStreamHandle* stream, const std::string& path);
+    // Plays on and waits up to waitSeconds for the position to reach the end.
+    void runToEnd(ZvStreamHandle* stream, TimeRange range, int waitSeconds);
+    // The playback state exports, then the close.
+    void closePlayback(ZvStreamHandle* stream);
 
 private:
     std::uint32_t position(ZvStreamHandle* stream, TimeRange range);

@@ -1,4 +1,5 @@
-// The playback steps: open, transport, position readouts, capture, the end.
+// The playback steps: open, transport with position readouts, capture, run to
+// the end, close.
 #include <cstdio>
 
 #include "tools/zvhost/host_steps.h"
@@ -10,7 +11,8 @@ namespace zvhost {
 bool HostSteps::transport(const char* name, decltype(PluginApi::archivePlay) call,
                           ZvStreamHandle* stream) {
     const int result = call(stream);
-    const bool ok = show(report, std::string(name) + "(playback)", result, zvhost::transport(result));
+    const bool ok =
+        show(report, std::string(name) + "(playback)", result, zvhost::transport(result));
     if (!ok) fail(exitStepFailed);
     return ok;
 }
@@ -33,21 +35,32 @@ std::uint32_t HostSteps::position(ZvStreamHandle* stream, TimeRange range) {
 
 void HostSteps::playback(ZvDeviceLogin* login, std::int32_t channel, TimeRange range,
                          const std::string& capturePath, int waitSeconds) {
+    ZvStreamHandle* stream = openPlayback(login, channel, range);
+    if (stream == nullptr) return;
+    playbackTransport(stream, range);
+    capturePlayback(stream, capturePath);
+    runToEnd(stream, range, waitSeconds);
+    closePlayback(stream);
+}
+
+ZvStreamHandle* HostSteps::openPlayback(ZvDeviceLogin* login, std::int32_t channel,
+                                        TimeRange range) {
     const std::string channelText = std::to_string(channel);
     ZvStreamHandle* stream = api.archiveOpen(login, channelText.c_str(), 0, range.from, range.to,
-                                              nullptr, nullptr, 0, nullptr);
+                                             nullptr, nullptr, 0, nullptr);
     const Opened opened = stream != nullptr ? Opened::record : Opened::null;
     report.step(succeeded(opened),
-                 "net_archiveOpen(login, " + quoted(channelText) + ", " + localText(range.from) +
-                     " to " + localText(range.to) + ", no window)",
-                 handleText(stream),
-                 stream != nullptr ? std::string(words(opened)) + "; playing"
-                                   : "the vendor library refused the playback: no such channel, or no "
-                                     "recording in the range");
-    if (stream == nullptr) {
-        fail(exitNoSuchChannel);
-        return;
-    }
+                "net_archiveOpen(login, " + quoted(channelText) + ", " + localText(range.from) +
+                    " to " + localText(range.to) + ", no window)",
+                handleText(stream),
+                stream != nullptr ? std::string(words(opened)) + "; playing"
+                                  : "the vendor library refused the playback: no such channel, "
+                                    "or no recording in the range");
+    if (stream == nullptr) fail(exitNoSuchChannel);
+    return stream;
+}
+
+void HostSteps::playbackTransport(ZvStreamHandle* stream, TimeRange range) {
     position(stream, range);
     transport("net_archivePlay", api.archivePlay, stream);
     waitMs(1000);
@@ -73,15 +86,19 @@ void HostSteps::playback(ZvDeviceLogin* login, std::int32_t channel, TimeRange r
               zvhost::transport(seek)))
         fail(exitStepFailed);
     position(stream, range);
+}
 
-    std::remove(capturePath.c_str());
-    const int captured = api.archiveCapPic(stream, capturePath.c_str());
-    if (show(report, "net_archiveCapPic(playback, " + quoted(capturePath) + ")", captured,
+void HostSteps::capturePlayback(ZvStreamHandle* stream, const std::string& path) {
+    std::remove(path.c_str());
+    const int captured = api.archiveCapPic(stream, path.c_str());
+    if (show(report, "net_archiveCapPic(playback, " + quoted(path) + ")", captured,
              zvhost::transport(captured)))
-        checkJpeg(capturePath);
+        checkJpeg(path);
     else
-        refusedPicture(capturePath);
+        refusedPicture(path);
+}
 
+void HostSteps::runToEnd(ZvStreamHandle* stream, TimeRange range, int waitSeconds) {
     transport("net_archivePlay", api.archivePlay, stream);
     const auto begin = StepClock::now();
     std::uint32_t now = 0;
@@ -91,16 +108,18 @@ void HostSteps::playback(ZvDeviceLogin* login, std::int32_t channel, TimeRange r
         if (now == range.to) break;
         if (++readouts % 10 == 0 && now != 0)
             report.detail("at " + localText(now) + ", " + std::to_string(range.to - now) +
-                           " s before the end");
+                          " s before the end");
         waitMs(100);
     }
     const bool atEnd = now == range.to;
     report.step(atEnd, "net_archiveGetCurPlayTime(playback)", std::to_string(now),
-                 atEnd ? "the end of the range: the playback is complete"
-                       : "the end of the range was not reached in " +
-                             std::to_string(waitSeconds) + " s");
+                atEnd ? "the end of the range: the playback is complete"
+                      : "the end of the range was not reached in " +
+                            std::to_string(waitSeconds) + " s");
     if (!atEnd) fail(exitStepFailed);
+}
 
+void HostSteps::closePlayback(ZvStreamHandle* stream) {
     const int state = api.archiveGetState();
     if (!show(report, "net_archiveGetState()", state, alwaysZero(state))) fail(exitStepFailed);
     const int setState = api.archiveSetState();
