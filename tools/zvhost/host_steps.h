@@ -21,7 +21,7 @@ struct TimeRange {
 
 class HostSteps {
 public:
-    HostSteps(const PluginApi& plugin, Report& printed) : api(plugin), report(printed) {}
+    HostSteps(const PluginApi& exports, Report& printer) : api(exports), report(printer) {}
 
     // The first failure's exit code, or exitOk.
     ExitCode exitCode() const { return outcome; }
