@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "xmlrpc/rpc_value.h"
@@ -33,17 +34,35 @@ std::size_t printedLength(char* buffer, int printed) {
     return length < numberBufferSize ? length : numberBufferSize - 1;
 }
 
-struct SpecialTable {
-    bool special[256] = {};
-    constexpr SpecialTable() {
-        for (const char c : {'<', '>', '&', '\'', '"'}) {
-            special[static_cast<unsigned char>(c)] = true;
+// The five characters that are escaped, with their entity references. Every
+// escaper below works from this one table.
+struct Entity {
+    char character;
+    std::string_view reference;
+};
+constexpr Entity entities[] = {
+    {'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}, {'\'', "&apos;"}, {'"', "&quot;"},
+};
+
+// For every byte, one more than its place in entities; 0 for a byte that is
+// written as it is.
+struct EntitySlots {
+    unsigned char slot[256] = {};
+    constexpr EntitySlots() {
+        for (std::size_t i = 0; i < std::size(entities); ++i) {
+            slot[static_cast<unsigned char>(entities[i].character)] = static_cast<unsigned char>(i + 1);
         }
     }
 };
-constexpr SpecialTable specialTable;
+constexpr EntitySlots entitySlots;
 
-bool isSpecial(char c) { return specialTable.special[static_cast<unsigned char>(c)]; }
+bool isSpecial(char c) { return entitySlots.slot[static_cast<unsigned char>(c)] != 0; }
+
+// The reference that replaces c; empty for a byte written as it is.
+std::string_view entityOf(char c) {
+    const unsigned slot = entitySlots.slot[static_cast<unsigned char>(c)];
+    return slot != 0 ? entities[slot - 1].reference : std::string_view();
+}
 
 void appendEscaped(std::string& out, std::string_view text) {
     std::size_t first = 0;
@@ -56,25 +75,11 @@ void appendEscaped(std::string& out, std::string_view text) {
     }
     out.append(text.data(), first);
     for (std::size_t i = first; i < text.size(); ++i) {
-        switch (text[i]) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
+        const std::string_view entity = entityOf(text[i]);
+        if (entity.empty()) {
             out += text[i];
-            break;
+        } else {
+            out.append(entity.data(), entity.size());
         }
     }
 }
@@ -92,20 +97,9 @@ std::size_t saturatingMultiply(std::size_t a, std::size_t b) {
 std::size_t escapedLength(std::string_view text) {
     std::size_t length = text.size();
     for (const char c : text) {
-        switch (c) {
-        case '<':
-        case '>':
-            length = saturatingAdd(length, 3);
-            break;
-        case '&':
-            length = saturatingAdd(length, 4);
-            break;
-        case '\'':
-        case '"':
-            length = saturatingAdd(length, 5);
-            break;
-        default:
-            break;
+        const std::size_t entityBytes = entityOf(c).size();
+        if (entityBytes != 0) {
+            length = saturatingAdd(length, entityBytes - 1);
         }
     }
     return length;
@@ -130,25 +124,11 @@ char* putEscaped(char* at, std::string_view text, std::size_t escapedBytes) {
     }
     at = put(at, text.substr(0, first));
     for (const char c : text.substr(first)) {
-        switch (c) {
-        case '<':
-            at = put(at, "&lt;");
-            break;
-        case '>':
-            at = put(at, "&gt;");
-            break;
-        case '&':
-            at = put(at, "&amp;");
-            break;
-        case '\'':
-            at = put(at, "&apos;");
-            break;
-        case '"':
-            at = put(at, "&quot;");
-            break;
-        default:
+        const std::string_view entity = entityOf(c);
+        if (entity.empty()) {
             *at++ = c;
-            break;
+        } else {
+            at = put(at, entity);
         }
     }
     return at;
@@ -296,7 +276,8 @@ std::string arrayText(const RpcValue::ValueArray& elements) {
 std::string structText(const RpcValue::ValueStruct& members) {
     ContainerText container("<value><struct>", members.size(), "</struct></value>");
     for (const auto& [name, value] : members) {
-        // The name goes through escapeXml, written straight into the text.
+        // The name is escaped as a text is, but written straight into the
+        // struct's text: it does not pass through escapeXml.
         container.appendChild(memberOpen, name, nameClose, value.xmlText(), memberClose);
     }
     return container.finish();
