@@ -6,13 +6,11 @@
 #include <iterator>
 #include <limits>
 
+#include "plugin/platform.h"
 #include "xmlrpc/rpc_value.h"
 
-// Numbers are written with the C99 formatted print ("%lld", full "%f"
-// digits); on mingw that is the runtime's own printf, not msvcrt's.
-#if defined(__MINGW32__) && !(defined(__USE_MINGW_ANSI_STDIO) && __USE_MINGW_ANSI_STDIO)
-#error "the XML writer needs __USE_MINGW_ANSI_STDIO"
-#endif
+// Numbers are written with the C99 formatted print ("%lld", full "%f" digits).
+static_assert(zv::standardFormattedPrint, "the XML writer needs the C99 formatted print");
 
 namespace XmlRpc {
 
