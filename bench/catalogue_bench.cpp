@@ -55,7 +55,7 @@ void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 namespace {
 
 zv::DeviceLogin deviceWith(std::int32_t channels) {
-    zvsim_reset();
+    zvsim_startScript();
     zvsim_setLogging(0);
     std::vector<unsigned char> config(zv::sdk::channelConfigSize, 0);
     const std::uint32_t base = 1;

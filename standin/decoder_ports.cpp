@@ -22,7 +22,7 @@ struct Ports {
 
 void resetSettings();
 
-Ports::Ports() { zvsim_onReset(resetSettings); }
+Ports::Ports() { zvsim_onClear(resetSettings); }
 
 Ports& ports() {
     static Ports* instance = new Ports;  // lives until the process ends

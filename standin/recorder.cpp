@@ -32,7 +32,7 @@ struct State {
     std::map<std::string, int> resources;
     std::string debugText;
     std::atomic<bool> logging{true};
-    std::vector<void (*)(void)> resetHooks;
+    std::vector<void (*)(void)> clearHooks;
 };
 
 State& state() {
@@ -52,11 +52,11 @@ void clearScript(State& s) {
     s.logging.store(true);
 }
 
-void runResetHooks(State& s) {
+void runClearHooks(State& s) {
     std::vector<void (*)(void)> hooks;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        hooks = s.resetHooks;
+        hooks = s.clearHooks;
     }
     for (auto hook : hooks) hook();
 }
@@ -65,14 +65,14 @@ void runResetHooks(State& s) {
 
 extern "C" {
 
-ZVSIM_API void zvsim_reset(void) {
+ZVSIM_API void zvsim_startScript(void) {
     State& s = state();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         s.scripted = true;
         clearScript(s);
     }
-    runResetHooks(s);
+    runClearHooks(s);
 }
 
 ZVSIM_API void zvsim_simulate(void) {
@@ -82,13 +82,13 @@ ZVSIM_API void zvsim_simulate(void) {
         s.scripted = false;
         clearScript(s);
     }
-    runResetHooks(s);
+    runClearHooks(s);
 }
 
-ZVSIM_API void zvsim_onReset(void (*hook)(void)) {
+ZVSIM_API void zvsim_onClear(void (*hook)(void)) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.resetHooks.push_back(hook);
+    s.clearHooks.push_back(hook);
 }
 
 ZVSIM_API void zvsim_setLogging(int enabled) { state().logging.store(enabled != 0); }
