@@ -13,17 +13,10 @@
 
 namespace {
 
-struct RecordedCall {
-    std::string name;
-    std::vector<int64_t> args;
-    std::vector<std::vector<unsigned char>> blobs;
-    std::vector<bool> blobIsNull;
-};
-
 struct State {
     std::mutex mutex;
     bool scripted = false;
-    std::deque<RecordedCall> log;  // a deque keeps names stable while it grows
+    std::deque<zvsim::Call> log;  // a deque keeps names stable while it grows
     // Transparent comparison: looking a name up builds no string.
     std::map<std::string, int64_t, std::less<>> results;
     std::map<std::pair<std::string, int64_t>, int64_t> keyedResults;
@@ -139,7 +132,7 @@ ZVSIM_API int zvsim_callBlob(int call, int blob, void* out, int capacity) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (call < 0 || static_cast<size_t>(call) >= s.log.size()) return -1;
-    const RecordedCall& c = s.log[static_cast<size_t>(call)];
+    const zvsim::Call& c = s.log[static_cast<size_t>(call)];
     if (blob < 0 || static_cast<size_t>(blob) >= c.blobs.size()) return -1;
     if (c.blobIsNull[static_cast<size_t>(blob)]) return -1;
     const auto& bytes = c.blobs[static_cast<size_t>(blob)];
@@ -212,7 +205,7 @@ ZVSIM_API void zvsim_leave(void) { --standinDepth; }
 ZVSIM_API void zvsim_record(const char* function, const int64_t* args, int argCount,
                             const ZvsimBlob* blobs, int blobCount) {
     if (!state().logging.load(std::memory_order_relaxed)) return;
-    RecordedCall call;
+    zvsim::Call call;
     call.name = function;
     call.args.assign(args, args + argCount);
     for (int i = 0; i < blobCount; ++i) {

@@ -133,6 +133,7 @@ ZVSIM_API void zvsim_onClear(void (*hook)(void));
 
 namespace zvsim {
 
+// One call of the log, as the recorder keeps it and tests read it.
 struct Call {
     std::string name;
     std::vector<int64_t> args;
