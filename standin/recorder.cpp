@@ -248,7 +248,7 @@ ZVSIM_API int zvsim_output(const char* function, void* out, int capacity) {
 
 }  // extern "C"
 
-// Used by the debugger-output capture beside this file.
+// Used by the debugger-output capture (standin/platform.cpp).
 void zvsimAppendDebugText(const char* text) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
