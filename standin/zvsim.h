@@ -88,11 +88,12 @@ ZVSIM_API int zvsim_deliverPackets(int32_t playHandle, uint32_t dataType, const 
 // Blocks until every packet queued so far was handed over (or discarded).
 ZVSIM_API int zvsim_waitPackets(int32_t playHandle);
 
-// Decoder ports. Ports are numbered from 0 and a freed number is given out
-// again; PlayM4_GetPort writes a number only while fewer than the limit (500
-// after zvsim_startScript) are taken. Each port's buffer takes input up to the size it
-// was opened with, and its decoder thread takes the input from there and
-// hands frames to the decode callback while the port plays.
+// Decoder ports, in both modes. Ports are numbered from 0 and a freed number
+// is given out again; PlayM4_GetPort writes a number only while fewer than
+// the port limit are taken (500 after zvsim_startScript and zvsim_simulate).
+// Each port's buffer takes input up to the size it was opened with, and its
+// decoder thread takes the input from there and hands frames to the decode
+// callback while the port plays.
 // PlayM4_FreePort discards the port's queued work and joins the thread.
 // `info` is read as the library's 20-byte frame information (null: the
 // callback gets none). zvsim_deliverFrame hands `data` over as it is, not
