@@ -101,7 +101,7 @@ Bool playBackOsdTime(std::int32_t playHandle, DeviceTime* time) {
     StandinScope scope;
     if (time == nullptr) return refuse(errorNotOpen);
     return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
-        *time = deviceTimeOf(clock.position(now));
+        *time = deviceTimeOf(clock.positionAt(now));
         return 1;
     });
 }
