@@ -72,7 +72,7 @@ int queryDevice(const DeviceLogin& login, char* buffer, std::uint32_t capacity,
     std::uint32_t returned = 0;
     if (NET_DVR_GetDVRConfig(login.sdkUserId, sdk::channelConfigCommand, 0, config.data(),
                              static_cast<std::uint32_t>(config.size()), &returned) == 0)
-        return -1;
+        return ZV_FAILED;
 
     if (count > 0) {
         const std::uint32_t base = channelBase(config);
@@ -84,10 +84,10 @@ int queryDevice(const DeviceLogin& login, char* buffer, std::uint32_t capacity,
     root.member("count") = XmlRpc::RpcValue(count);
 
     const std::string text = root.xmlText();
-    if (text.size() > capacity) return 1;
+    if (text.size() > capacity) return ZV_BUFFER_TOO_SMALL;
     std::memcpy(buffer, text.data(), text.size());
     if (length != nullptr) *length = static_cast<std::uint32_t>(text.size());
-    return 0;
+    return ZV_DONE;
 }
 
 }  // namespace zv

@@ -16,8 +16,8 @@
 
 #include "fuzz/shadow_escape.h"
 #include "plugin/sdk/hcnetsdk.h"
-#include "plugin/zvplugin.h"
 #include "standin/zvsim.h"
+#include "zvplugin.h"
 
 namespace {
 

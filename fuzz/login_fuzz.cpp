@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "plugin/sdk/hcnetsdk.h"
-#include "plugin/zvplugin.h"
 #include "standin/zvsim.h"
+#include "zvplugin.h"
 
 namespace {
 

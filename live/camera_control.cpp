@@ -46,11 +46,11 @@ std::uint32_t presetCruiseCommand(std::int32_t code) {
 }  // namespace
 
 int ptzControl(const StreamHandle* stream, std::int32_t code, std::int32_t value) {
-    if (!hasSdkStream(stream)) return -1;
-    if (code < 0 || code >= static_cast<std::int32_t>(std::size(ptzCommands))) return -1;
+    if (!hasSdkStream(stream)) return ZV_FAILED;
+    if (code < 0 || code >= static_cast<std::int32_t>(std::size(ptzCommands))) return ZV_FAILED;
     const bool done = NET_DVR_PTZControl(stream->sdkHandle, ptzCommands[code],
                                          static_cast<std::uint32_t>(value)) != 0;
-    return done ? 0 : -1;
+    return done ? ZV_DONE : ZV_FAILED;
 }
 
 int ptzPresetAndCruise(const StreamHandle& stream, std::int32_t selector, std::int32_t code,
@@ -66,15 +66,16 @@ int ptzPresetAndCruise(const StreamHandle& stream, std::int32_t selector, std::i
 int remoteControl(const DeviceLogin* login, const StreamHandle* stream, std::int32_t type,
                   std::int32_t target, std::int32_t levelStep) {
     const std::int32_t userId = sdkUserId(login);
-    if (stream == nullptr) return -1;
-    if (levelStep < 1 || levelStep > static_cast<std::int32_t>(std::size(imageLevels))) return -2;
+    if (stream == nullptr) return ZV_FAILED;
+    if (levelStep < 1 || levelStep > static_cast<std::int32_t>(std::size(imageLevels)))
+        return ZV_LEVEL_OUT_OF_RANGE;
     if (type == 0) {
         // The client-side picture values of this stream; the answer is not ours to report.
         NET_DVR_ClientSetVideoEffect(stream->sdkHandle, videoEffectReset, videoEffectReset,
                                      videoEffectReset, videoEffectReset);
-        return 0;
+        return ZV_DONE;
     }
-    if (type < 0 || type > lastImageType) return 0;  // no action for these types
+    if (type < 0 || type > lastImageType) return ZV_DONE;  // no action for these types
 
     sdk::ImageAdjustRequest request{};
     request.target = static_cast<std::uint32_t>(target);
@@ -82,24 +83,25 @@ int remoteControl(const DeviceLogin* login, const StreamHandle* stream, std::int
     request.level = imageLevels[levelStep - 1];
     const bool done = NET_DVR_RemoteControl(userId, sdk::imageAdjustCommand, &request,
                                             sizeof request) != 0;
-    return done ? 0 : -1;
+    return done ? ZV_DONE : ZV_FAILED;
 }
 
 int captureJpeg(const DeviceLogin* login, const StreamHandle* stream, const char* fileName,
                 std::int32_t channel) {
     const std::int32_t userId = sdkUserId(login);
-    if (!hasSdkStream(stream)) return -1;
+    if (!hasSdkStream(stream)) return ZV_FAILED;
     sdk::JpegRequest request{jpegSize, jpegQuality};
     if (NET_DVR_CaptureJPEGPicture(userId, channel, &request, const_cast<char*>(fileName)) != 0)
-        return 0;
+        return ZV_DONE;
     // A refusal must never read as success, also when the SDK names no code.
     const std::uint32_t code = NET_DVR_GetLastError();
-    return code != 0 ? static_cast<int>(code) : -1;
+    return code != 0 ? static_cast<int>(code) : ZV_FAILED;
 }
 
 int registerDrawCallback(const StreamHandle* stream, void* drawCallback, void* drawUser) {
-    if (!hasSdkStream(stream)) return -1;
-    return NET_DVR_RigisterDrawFun(stream->sdkHandle, drawCallback, drawUser) != 0 ? 0 : -1;
+    if (!hasSdkStream(stream)) return ZV_FAILED;
+    const bool done = NET_DVR_RigisterDrawFun(stream->sdkHandle, drawCallback, drawUser) != 0;
+    return done ? ZV_DONE : ZV_FAILED;
 }
 
 }  // namespace zv

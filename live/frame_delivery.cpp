@@ -21,7 +21,7 @@ std::uintptr_t offsetAddress(std::uintptr_t data, std::int32_t offset) {
 }
 
 void describePicture(FrameDescriptor& frame, const decoder::DecodedFrameInfo& info) {
-    frame.mediaKind = mediaPicture;
+    frame.mediaKind = ZV_MEDIA_PICTURE;
     frame.width = info.width;
     frame.height = info.height;
     frame.pitchY = info.width;
@@ -31,7 +31,7 @@ void describePicture(FrameDescriptor& frame, const decoder::DecodedFrameInfo& in
 }  // namespace
 
 FrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
-                              std::int32_t size) noexcept {
+                                std::int32_t size) noexcept {
     FrameDescriptor frame{};
     const auto address = reinterpret_cast<std::uintptr_t>(data);
     frame.planeY = address;
@@ -53,12 +53,12 @@ FrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
         break;
     case 100:
     case 101:
-        frame.mediaKind = mediaAudio;
+        frame.mediaKind = ZV_MEDIA_AUDIO;
         frame.planeV = static_cast<std::uint32_t>(size);
         frame.audioData = address;
         break;
     default:
-        frame.mediaKind = mediaOther;
+        frame.mediaKind = ZV_MEDIA_OTHER;
         break;
     }
     frame.timeStamp = static_cast<std::uint32_t>(info.timeStamp);
@@ -66,9 +66,9 @@ FrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
     return frame;
 }
 
-void ZV_STDCALL onDecodedFrame(std::int32_t, char* data, std::int32_t size,
-                               decoder::DecodedFrameInfo* info, void* user,
-                               std::int32_t) noexcept {
+void ZV_VENDOR_CALL onDecodedFrame(std::int32_t, char* data, std::int32_t size,
+                                   decoder::DecodedFrameInfo* info, void* user,
+                                   std::int32_t) noexcept {
     if (user == nullptr) return;
     const StreamHandle& stream = *static_cast<const StreamHandle*>(user);
     const ZvFrameCallback frameCallback = stream.frameCallback;

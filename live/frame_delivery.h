@@ -1,26 +1,20 @@
 #pragma once
 #include <cstdint>
 
-#include "plugin/callconv.h"
 #include "plugin/sdk/playctrl.h"
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 
 namespace zv {
-
-// mediaKind values of the host's descriptor.
-constexpr std::uint32_t mediaPicture = 100;
-constexpr std::uint32_t mediaAudio = 1;
-constexpr std::uint32_t mediaOther = 0;
 
 // The host's descriptor of one decoded frame. Addresses point into the
 // library's buffer: nothing is copied.
 FrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
-                              std::int32_t size) noexcept;
+                                std::int32_t size) noexcept;
 
 // The decoding library's decode callback; the user value is the stream's
 // StreamHandle. Calls the host's frame callback once, on this thread.
-void ZV_STDCALL onDecodedFrame(std::int32_t port, char* data, std::int32_t size,
-                               decoder::DecodedFrameInfo* info, void* user,
-                               std::int32_t reserved) noexcept;
+void ZV_VENDOR_CALL onDecodedFrame(std::int32_t port, char* data, std::int32_t size,
+                                   decoder::DecodedFrameInfo* info, void* user,
+                                   std::int32_t reserved) noexcept;
 
 }  // namespace zv

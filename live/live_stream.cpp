@@ -27,7 +27,7 @@ sdk::PreviewRequest previewRequest(std::int32_t channel, void* window) {
 StreamHandle* openLive(const DeviceLogin* login, std::int32_t channel, void* window,
                        ZvFrameCallback frameCallback, std::int32_t* status, void* userData) {
     auto* stream = new (std::nothrow) StreamHandle;
-    if (status != nullptr) *status = openNothing;
+    if (status != nullptr) *status = ZV_OPEN_NOTHING;
     if (stream == nullptr) return nullptr;
     if (login == nullptr) {
         delete stream;
@@ -42,13 +42,13 @@ StreamHandle* openLive(const DeviceLogin* login, std::int32_t channel, void* win
     sdk::PreviewRequest request = previewRequest(channel, window);
     stream->sdkHandle = NET_DVR_RealPlay_V40(login->sdkUserId, &request, nullptr, nullptr);
     if (stream->sdkHandle < 0) {
-        if (status != nullptr) *status = openRefused;
+        if (status != nullptr) *status = ZV_OPEN_REFUSED;
         delete stream;
         return nullptr;
     }
     if (frameCallback != nullptr)
         NET_DVR_SetRealDataCallBack(stream->sdkHandle, onStreamData, stream);
-    if (status != nullptr) *status = openDone;
+    if (status != nullptr) *status = ZV_OPEN_DONE;
     return stream;
 }
 

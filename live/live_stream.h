@@ -6,13 +6,10 @@
 
 namespace zv {
 
-// Open status written through the optional status argument.
-constexpr std::int32_t openNothing = -1;  // no login, or no memory for the record
-constexpr std::int32_t openRefused = 2;   // the SDK refused the live stream
-constexpr std::int32_t openDone = 0;
-
 // Opens a live stream of one channel; with a frame callback the stream is
-// decoded by the plug-in and every frame reaches the callback.
+// decoded by the plug-in and every frame reaches the callback. The optional
+// status receives ZV_OPEN_DONE, ZV_OPEN_NOTHING (no login, or no memory for
+// the record) or ZV_OPEN_REFUSED (the SDK refused the live stream).
 StreamHandle* openLive(const DeviceLogin* login, std::int32_t channel, void* window,
                        ZvFrameCallback frameCallback, std::int32_t* status, void* userData);
 void closeLive(StreamHandle* stream);

@@ -22,8 +22,8 @@ void feedDecoder(StreamHandle& stream, std::uint8_t* data, std::uint32_t size) {
 
 }  // namespace
 
-void ZV_STDCALL onStreamData(std::int32_t, std::uint32_t dataType, std::uint8_t* buffer,
-                             std::uint32_t size, void* user) noexcept {
+void ZV_VENDOR_CALL onStreamData(std::int32_t, std::uint32_t dataType, std::uint8_t* buffer,
+                                 std::uint32_t size, void* user) noexcept {
     if (user == nullptr) return;
     StreamHandle& stream = *static_cast<StreamHandle*>(user);
     if (dataType == headerDataType) {

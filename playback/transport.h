@@ -5,7 +5,8 @@
 
 namespace zv {
 
-// Transport results: -1 unusable handle, 0 the SDK accepted, 1 it refused.
+// Transport results: ZV_TRANSPORT_NOT_SENT (unusable handle), ZV_TRANSPORT_ACCEPTED
+// or ZV_TRANSPORT_REFUSED by the SDK.
 int playbackPlay(const StreamHandle* stream);
 int playbackPause(const StreamHandle* stream);
 int playbackFast(const StreamHandle* stream);
@@ -15,7 +16,7 @@ int playbackStep(const StreamHandle* stream);
 int playbackSeek(const StreamHandle* stream, std::int32_t seekTime);
 int playbackCapture(const StreamHandle* stream, const char* fileName);
 // Seconds since 1970 of the picture being played (the end of the range once
-// the SDK reports it played), 0 on failure.
+// the SDK reports it played), ZV_POSITION_UNKNOWN on failure.
 std::uint32_t playbackPosition(const StreamHandle* stream);
 
 }  // namespace zv

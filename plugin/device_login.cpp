@@ -9,6 +9,7 @@
 #include "plugin/device_address.h"
 #include "plugin/platform.h"
 #include "plugin/sdk/hcnetsdk.h"
+#include "zvplugin.h"
 
 namespace zv {
 
@@ -79,9 +80,10 @@ void logout(DeviceLogin* login) {
 }
 
 int hello(const DeviceLogin& login) {
-    if (login.sdkUserId < 0) return -1;
+    if (login.sdkUserId < 0) return ZV_FAILED;
     std::array<unsigned char, sdk::workStateSize> workState;
-    return NET_DVR_GetDVRWorkState_V30(login.sdkUserId, workState.data()) != 0 ? 0 : -1;
+    const bool answered = NET_DVR_GetDVRWorkState_V30(login.sdkUserId, workState.data()) != 0;
+    return answered ? ZV_DONE : ZV_FAILED;
 }
 
 }  // namespace zv

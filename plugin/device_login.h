@@ -14,7 +14,7 @@ constexpr unsigned loginMessageSize = 32;
 
 DeviceLogin* login(const char* address, const char* userName, const char* password);
 void logout(DeviceLogin* login);
-// 0 when the device answers its work-state query, -1 otherwise.
+// ZV_DONE when the device answers its work-state query, ZV_FAILED otherwise.
 int hello(const DeviceLogin& login);
 
 }  // namespace zv

@@ -1,9 +1,11 @@
 #pragma once
 // Helpers that keep the exports thin: the opaque host handles map to the
 // plug-in's records, and no exception ever reaches the host.
+#include <type_traits>
+
 #include "plugin/device_login.h"
 #include "plugin/stream_handle.h"
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 
 namespace zv {
 
@@ -20,10 +22,11 @@ inline ZvStreamHandle* toHandle(StreamHandle* stream) {
     return reinterpret_cast<ZvStreamHandle*>(stream);
 }
 
-// Runs one export's work and turns anything thrown into its failure result.
+// Runs one export's work and turns anything thrown into its failure result,
+// which takes the work's result type (a named constant becomes an int).
 // The value tree's exception has no common base, hence the catch-all.
-template <typename Result, typename Work>
-Result guarded(Result failure, Work&& work) noexcept {
+template <typename Work>
+std::invoke_result_t<Work&> guarded(std::invoke_result_t<Work&> failure, Work&& work) noexcept {
     try {
         return work();
     } catch (...) {

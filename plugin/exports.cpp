@@ -7,8 +7,9 @@
 #include "playback/transport.h"
 #include "plugin/device_login.h"
 #include "plugin/export_guard.h"
+#include "plugin/export_macros.h"
 #include "plugin/lifecycle.h"
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 
 using zv::guarded;
 using zv::toHandle;
@@ -20,11 +21,11 @@ extern "C" {
 
 ZV_SHARED_API int ZV_CDECL net_init(void) {
     guarded([] { zv::startSdk(); });
-    return 0;
+    return ZV_ALWAYS_ZERO;
 }
 
 ZV_SHARED_API int ZV_CDECL net_uninit(void) {
-    return guarded(0, [] { return zv::stopSdk(); });
+    return guarded(ZV_TRUTH_REFUSED, [] { return zv::stopSdk(); });
 }
 
 ZV_SHARED_API const char* ZV_CDECL net_vendorGet(void) { return zv::vendorTag; }
@@ -33,8 +34,7 @@ ZV_SHARED_API const char* ZV_CDECL net_vendorGet(void) { return zv::vendorTag; }
 
 ZV_SHARED_API ZvDeviceLogin* ZV_CDECL net_login(const char* address, const char* userName,
                                                 const char* password) {
-    return guarded<ZvDeviceLogin*>(
-        nullptr, [&] { return toHandle(zv::login(address, userName, password)); });
+    return guarded(nullptr, [&] { return toHandle(zv::login(address, userName, password)); });
 }
 
 ZV_SHARED_API void ZV_CDECL net_logout(ZvDeviceLogin* login) {
@@ -42,14 +42,15 @@ ZV_SHARED_API void ZV_CDECL net_logout(ZvDeviceLogin* login) {
 }
 
 ZV_SHARED_API int ZV_CDECL net_hello(ZvDeviceLogin* login) {
-    if (login == nullptr) return -1;
-    return guarded(-1, [&] { return zv::hello(*toRecord(login)); });
+    if (login == nullptr) return ZV_FAILED;
+    return guarded(ZV_FAILED, [&] { return zv::hello(*toRecord(login)); });
 }
 
 ZV_SHARED_API int ZV_CDECL net_deviceQuery(ZvDeviceLogin* login, int32_t, int32_t, int32_t,
                                            char* buffer, uint32_t capacity, uint32_t* length) {
-    if (login == nullptr || buffer == nullptr) return -1;
-    return guarded(-1, [&] { return zv::queryDevice(*toRecord(login), buffer, capacity, length); });
+    if (login == nullptr || buffer == nullptr) return ZV_FAILED;
+    return guarded(ZV_FAILED,
+                   [&] { return zv::queryDevice(*toRecord(login), buffer, capacity, length); });
 }
 
 // Live view
@@ -58,7 +59,7 @@ ZV_SHARED_API ZvStreamHandle* ZV_CDECL net_realOpen(ZvDeviceLogin* login, int32_
                                                     int32_t, void* window,
                                                     ZvFrameCallback frameCallback, int32_t,
                                                     int32_t* status, void* userData) {
-    return guarded<ZvStreamHandle*>(nullptr, [&] {
+    return guarded(nullptr, [&] {
         return toHandle(
             zv::openLive(toRecord(login), channel, window, frameCallback, status, userData));
     });
@@ -69,7 +70,7 @@ ZV_SHARED_API ZvStreamHandle* ZV_CDECL net_realOpenXlate(ZvDeviceLogin* login, i
                                                          int32_t, int32_t, int32_t, int32_t,
                                                          int32_t, int32_t, int32_t, int32_t,
                                                          void* userData) {
-    return guarded<ZvStreamHandle*>(nullptr, [&] {
+    return guarded(nullptr, [&] {
         return toHandle(
             zv::openLive(toRecord(login), channel, window, nullptr, nullptr, userData));
     });
@@ -81,15 +82,15 @@ ZV_SHARED_API void ZV_CDECL net_realClose(ZvStreamHandle* stream) {
 
 ZV_SHARED_API int ZV_CDECL net_realPtzControl(ZvStreamHandle* stream, int32_t code,
                                               int32_t value) {
-    return guarded(-1, [&] { return zv::ptzControl(toRecord(stream), code, value); });
+    return guarded(ZV_FAILED, [&] { return zv::ptzControl(toRecord(stream), code, value); });
 }
 
 ZV_SHARED_API int ZV_CDECL net_realPtzPresetAndCruise(int32_t, ZvStreamHandle* stream,
                                                       int32_t selector, int32_t code,
                                                       int32_t value, int32_t cruiseRoute,
                                                       int32_t cruisePoint) {
-    if (stream == nullptr) return 0;
-    return guarded(0, [&] {
+    if (stream == nullptr) return ZV_TRUTH_REFUSED;
+    return guarded(ZV_TRUTH_REFUSED, [&] {
         return zv::ptzPresetAndCruise(*toRecord(stream), selector, code, value, cruiseRoute,
                                       cruisePoint);
     });
@@ -98,22 +99,22 @@ ZV_SHARED_API int ZV_CDECL net_realPtzPresetAndCruise(int32_t, ZvStreamHandle* s
 ZV_SHARED_API int ZV_CDECL net_remoteControl(ZvDeviceLogin* login, ZvStreamHandle* stream,
                                              int32_t type, int32_t target, int32_t,
                                              int32_t levelStep) {
-    return guarded(-1, [&] {
+    return guarded(ZV_FAILED, [&] {
         return zv::remoteControl(toRecord(login), toRecord(stream), type, target, levelStep);
     });
 }
 
 ZV_SHARED_API int ZV_CDECL net_realCapture(ZvDeviceLogin* login, ZvStreamHandle* stream,
                                            const char* fileName, int32_t channel) {
-    if (fileName == nullptr) return -1;
-    return guarded(-1, [&] {
+    if (fileName == nullptr) return ZV_FAILED;
+    return guarded(ZV_FAILED, [&] {
         return zv::captureJpeg(toRecord(login), toRecord(stream), fileName, channel);
     });
 }
 
 ZV_SHARED_API int ZV_CDECL net_rigisterDrawFun(ZvStreamHandle* stream, void* drawCallback,
                                                void* drawUser) {
-    return guarded(-1, [&] {
+    return guarded(ZV_FAILED, [&] {
         return zv::registerDrawCallback(toRecord(stream), drawCallback, drawUser);
     });
 }
@@ -126,7 +127,7 @@ ZV_SHARED_API ZvStreamHandle* ZV_CDECL net_archiveOpen(ZvDeviceLogin* login, con
                                                        ZvFrameCallback frameCallback, int32_t,
                                                        void* userData) {
     if (channel == nullptr) return nullptr;
-    return guarded<ZvStreamHandle*>(nullptr, [&] {
+    return guarded(nullptr, [&] {
         return toHandle(zv::openPlayback(toRecord(login), channel, startTime, endTime, window,
                                          frameCallback, userData));
     });
@@ -134,45 +135,48 @@ ZV_SHARED_API ZvStreamHandle* ZV_CDECL net_archiveOpen(ZvDeviceLogin* login, con
 
 ZV_SHARED_API int ZV_CDECL net_archiveClose(ZvStreamHandle* stream) {
     guarded([&] { zv::closePlayback(toRecord(stream)); });
-    return 0;
+    return ZV_ALWAYS_ZERO;
 }
 
 ZV_SHARED_API int ZV_CDECL net_archiveSeek(ZvStreamHandle* stream, int32_t seekTime) {
-    if (seekTime < 0) return -1;  // no calendar time exists for it
-    return guarded(-1, [&] { return zv::playbackSeek(toRecord(stream), seekTime); });
+    if (seekTime < 0) return ZV_TRANSPORT_NOT_SENT;  // no calendar time exists for it
+    return guarded(ZV_TRANSPORT_NOT_SENT,
+                   [&] { return zv::playbackSeek(toRecord(stream), seekTime); });
 }
 
 // One entry point under two names; it reads nothing.
-ZV_SHARED_API int ZV_CDECL net_archiveGetState(void) { return 0; }
+ZV_SHARED_API int ZV_CDECL net_archiveGetState(void) { return ZV_ALWAYS_ZERO; }
 ZV_SHARED_API int ZV_CDECL net_archiveSetState(void) ZV_ALIAS_OF("net_archiveGetState");
 
 ZV_SHARED_API int ZV_CDECL net_archivePlay(ZvStreamHandle* stream) {
-    return guarded(-1, [&] { return zv::playbackPlay(toRecord(stream)); });
+    return guarded(ZV_TRANSPORT_NOT_SENT, [&] { return zv::playbackPlay(toRecord(stream)); });
 }
 
 ZV_SHARED_API int ZV_CDECL net_archivePause(ZvStreamHandle* stream) {
-    return guarded(-1, [&] { return zv::playbackPause(toRecord(stream)); });
+    return guarded(ZV_TRANSPORT_NOT_SENT, [&] { return zv::playbackPause(toRecord(stream)); });
 }
 
 ZV_SHARED_API int ZV_CDECL net_archivePlayFast(ZvStreamHandle* stream) {
-    return guarded(-1, [&] { return zv::playbackFast(toRecord(stream)); });
+    return guarded(ZV_TRANSPORT_NOT_SENT, [&] { return zv::playbackFast(toRecord(stream)); });
 }
 
 ZV_SHARED_API int ZV_CDECL net_archivePlaySlow(ZvStreamHandle* stream) {
-    return guarded(-1, [&] { return zv::playbackSlow(toRecord(stream)); });
+    return guarded(ZV_TRANSPORT_NOT_SENT, [&] { return zv::playbackSlow(toRecord(stream)); });
 }
 
 ZV_SHARED_API int ZV_CDECL net_archiveStep(ZvStreamHandle* stream) {
-    return guarded(-1, [&] { return zv::playbackStep(toRecord(stream)); });
+    return guarded(ZV_TRANSPORT_NOT_SENT, [&] { return zv::playbackStep(toRecord(stream)); });
 }
 
 ZV_SHARED_API int ZV_CDECL net_archiveCapPic(ZvStreamHandle* stream, const char* fileName) {
-    if (fileName == nullptr) return -1;
-    return guarded(-1, [&] { return zv::playbackCapture(toRecord(stream), fileName); });
+    if (fileName == nullptr) return ZV_TRANSPORT_NOT_SENT;
+    return guarded(ZV_TRANSPORT_NOT_SENT,
+                   [&] { return zv::playbackCapture(toRecord(stream), fileName); });
 }
 
 ZV_SHARED_API int ZV_CDECL net_archiveGetCurPlayTime(ZvStreamHandle* stream) {
-    return guarded(0, [&] { return static_cast<int>(zv::playbackPosition(toRecord(stream))); });
+    return guarded(ZV_POSITION_UNKNOWN,
+                   [&] { return static_cast<int>(zv::playbackPosition(toRecord(stream))); });
 }
 
 }  // extern "C"

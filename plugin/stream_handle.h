@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 
 namespace zv {
 

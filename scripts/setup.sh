@@ -6,7 +6,8 @@ set -euo pipefail
 need_i386=0
 packages=(cmake ninja-build g++ python3 zip googletest libbenchmark-dev libstb-dev
           clang libclang-rt-14-dev libxml2-dev
-          g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686 wine wine32:i386)
+          g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686 wine wine32:i386
+          clang-tools-14)  # clang-cl-14: the public header in Microsoft's compiler mode
 
 missing=()
 for p in "${packages[@]}"; do

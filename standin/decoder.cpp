@@ -12,7 +12,7 @@ using namespace zvsim;
 extern "C" {
 
 // Writes a port number only when one is free; the result is the script's.
-Bool ZV_STDCALL PlayM4_GetPort(std::int32_t* port) {
+Bool ZV_VENDOR_CALL PlayM4_GetPort(std::int32_t* port) {
     if (!zvsim_scripted()) return sim::getPort(port);
     StandinScope scope;
     record("PlayM4_GetPort", {address(port)});
@@ -21,7 +21,7 @@ Bool ZV_STDCALL PlayM4_GetPort(std::int32_t* port) {
     return static_cast<Bool>(result("PlayM4_GetPort", taken >= 0 ? 1 : 0));
 }
 
-Bool ZV_STDCALL PlayM4_SetStreamOpenMode(std::int32_t port, std::uint32_t mode) {
+Bool ZV_VENDOR_CALL PlayM4_SetStreamOpenMode(std::int32_t port, std::uint32_t mode) {
     if (!zvsim_scripted()) return sim::setStreamOpenMode(port, mode);
     StandinScope scope;
     record("PlayM4_SetStreamOpenMode", {port, mode});
@@ -29,8 +29,8 @@ Bool ZV_STDCALL PlayM4_SetStreamOpenMode(std::int32_t port, std::uint32_t mode) 
     return static_cast<Bool>(result("PlayM4_SetStreamOpenMode", taken ? 1 : 0));
 }
 
-Bool ZV_STDCALL PlayM4_OpenStream(std::int32_t port, std::uint8_t* header,
-                                  std::uint32_t headerSize, std::uint32_t bufferSize) {
+Bool ZV_VENDOR_CALL PlayM4_OpenStream(std::int32_t port, std::uint8_t* header,
+                                      std::uint32_t headerSize, std::uint32_t bufferSize) {
     if (!zvsim_scripted()) return sim::openStream(port, header, headerSize, bufferSize);
     StandinScope scope;
     record("PlayM4_OpenStream", {port, address(header), headerSize, bufferSize},
@@ -41,7 +41,7 @@ Bool ZV_STDCALL PlayM4_OpenStream(std::int32_t port, std::uint8_t* header,
     return ok;
 }
 
-Bool ZV_STDCALL PlayM4_SetDecCBStream(std::int32_t port, std::uint32_t streams) {
+Bool ZV_VENDOR_CALL PlayM4_SetDecCBStream(std::int32_t port, std::uint32_t streams) {
     if (!zvsim_scripted()) return sim::setDecodeStreams(port, streams);
     StandinScope scope;
     record("PlayM4_SetDecCBStream", {port, streams});
@@ -49,8 +49,8 @@ Bool ZV_STDCALL PlayM4_SetDecCBStream(std::int32_t port, std::uint32_t streams) 
     return static_cast<Bool>(result("PlayM4_SetDecCBStream", taken ? 1 : 0));
 }
 
-Bool ZV_STDCALL PlayM4_SetDecCallBackMend(std::int32_t port, DecodeCallback callback,
-                                          void* user) {
+Bool ZV_VENDOR_CALL PlayM4_SetDecCallBackMend(std::int32_t port, DecodeCallback callback,
+                                              void* user) {
     if (!zvsim_scripted()) return sim::setDecodeCallback(port, callback, user);
     StandinScope scope;
     record("PlayM4_SetDecCallBackMend",
@@ -60,7 +60,7 @@ Bool ZV_STDCALL PlayM4_SetDecCallBackMend(std::int32_t port, DecodeCallback call
     return static_cast<Bool>(result("PlayM4_SetDecCallBackMend", target ? 1 : 0));
 }
 
-Bool ZV_STDCALL PlayM4_Play(std::int32_t port, void* window) {
+Bool ZV_VENDOR_CALL PlayM4_Play(std::int32_t port, void* window) {
     if (!zvsim_scripted()) return sim::play(port, window);
     StandinScope scope;
     record("PlayM4_Play", {port, address(window)});
@@ -71,7 +71,7 @@ Bool ZV_STDCALL PlayM4_Play(std::int32_t port, void* window) {
 
 // Accepts the bytes when the port's buffer has room for them; the decoder
 // thread takes them from there.
-Bool ZV_STDCALL PlayM4_InputData(std::int32_t port, std::uint8_t* data, std::uint32_t size) {
+Bool ZV_VENDOR_CALL PlayM4_InputData(std::int32_t port, std::uint8_t* data, std::uint32_t size) {
     if (!zvsim_scripted()) return sim::inputData(port, data, size);
     StandinScope scope;
     record("PlayM4_InputData", {port, address(data), size}, {bytes(data, size)});
@@ -82,7 +82,7 @@ Bool ZV_STDCALL PlayM4_InputData(std::int32_t port, std::uint8_t* data, std::uin
     return ok;
 }
 
-Bool ZV_STDCALL PlayM4_Stop(std::int32_t port) {
+Bool ZV_VENDOR_CALL PlayM4_Stop(std::int32_t port) {
     if (!zvsim_scripted()) return sim::stop(port);
     StandinScope scope;
     record("PlayM4_Stop", {port});
@@ -91,7 +91,7 @@ Bool ZV_STDCALL PlayM4_Stop(std::int32_t port) {
     return static_cast<Bool>(result("PlayM4_Stop", target ? 1 : 0));
 }
 
-Bool ZV_STDCALL PlayM4_CloseStream(std::int32_t port) {
+Bool ZV_VENDOR_CALL PlayM4_CloseStream(std::int32_t port) {
     if (!zvsim_scripted()) return sim::closeStream(port);
     StandinScope scope;
     record("PlayM4_CloseStream", {port});
@@ -101,7 +101,7 @@ Bool ZV_STDCALL PlayM4_CloseStream(std::int32_t port) {
 }
 
 // Returns only when no decode callback of the port runs or will start.
-Bool ZV_STDCALL PlayM4_FreePort(std::int32_t port) {
+Bool ZV_VENDOR_CALL PlayM4_FreePort(std::int32_t port) {
     if (!zvsim_scripted()) return sim::freePort(port);
     StandinScope scope;
     record("PlayM4_FreePort", {port});

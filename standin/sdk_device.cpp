@@ -18,28 +18,28 @@ HandleTable<>& logins() {
 
 extern "C" {
 
-Bool ZV_STDCALL NET_DVR_Init() {
+Bool ZV_VENDOR_CALL NET_DVR_Init() {
     if (!zvsim_scripted()) return sim::init();
     StandinScope scope;
     record("NET_DVR_Init", {});
     return static_cast<Bool>(result("NET_DVR_Init", 1));
 }
 
-Bool ZV_STDCALL NET_DVR_SetConnectTime(std::uint32_t waitMs, std::uint32_t attempts) {
+Bool ZV_VENDOR_CALL NET_DVR_SetConnectTime(std::uint32_t waitMs, std::uint32_t attempts) {
     if (!zvsim_scripted()) return sim::setConnectTime(waitMs, attempts);
     StandinScope scope;
     record("NET_DVR_SetConnectTime", {waitMs, attempts});
     return static_cast<Bool>(result("NET_DVR_SetConnectTime", 1));
 }
 
-Bool ZV_STDCALL NET_DVR_Cleanup() {
+Bool ZV_VENDOR_CALL NET_DVR_Cleanup() {
     if (!zvsim_scripted()) return sim::cleanup();
     StandinScope scope;
     record("NET_DVR_Cleanup", {});
     return static_cast<Bool>(result("NET_DVR_Cleanup", 1));
 }
 
-std::int32_t ZV_STDCALL NET_DVR_Login_V40(LoginRequest* request, DeviceInfo* info) {
+std::int32_t ZV_VENDOR_CALL NET_DVR_Login_V40(LoginRequest* request, DeviceInfo* info) {
     if (!zvsim_scripted()) return sim::login(request, info);
     StandinScope scope;
     record("NET_DVR_Login_V40", {address(request), address(info)},
@@ -52,7 +52,7 @@ std::int32_t ZV_STDCALL NET_DVR_Login_V40(LoginRequest* request, DeviceInfo* inf
     return id;
 }
 
-Bool ZV_STDCALL NET_DVR_Logout(std::int32_t userId) {
+Bool ZV_VENDOR_CALL NET_DVR_Logout(std::int32_t userId) {
     if (!zvsim_scripted()) return sim::logout(userId);
     StandinScope scope;
     record("NET_DVR_Logout", {userId});
@@ -60,23 +60,23 @@ Bool ZV_STDCALL NET_DVR_Logout(std::int32_t userId) {
     return static_cast<Bool>(result("NET_DVR_Logout", 1));
 }
 
-Bool ZV_STDCALL NET_DVR_GetDVRWorkState_V30(std::int32_t userId, void* workState) {
+Bool ZV_VENDOR_CALL NET_DVR_GetDVRWorkState_V30(std::int32_t userId, void* workState) {
     if (!zvsim_scripted()) return sim::workState(userId, workState);
     StandinScope scope;
     record("NET_DVR_GetDVRWorkState_V30", {userId, address(workState)});
     return static_cast<Bool>(result("NET_DVR_GetDVRWorkState_V30", 1));
 }
 
-std::uint32_t ZV_STDCALL NET_DVR_GetLastError() {
+std::uint32_t ZV_VENDOR_CALL NET_DVR_GetLastError() {
     if (!zvsim_scripted()) return sim::lastError();
     StandinScope scope;
     record("NET_DVR_GetLastError", {});
     return static_cast<std::uint32_t>(result("NET_DVR_GetLastError", 0));
 }
 
-Bool ZV_STDCALL NET_DVR_GetDVRConfig(std::int32_t userId, std::uint32_t command,
-                                     std::int32_t channel, void* buffer, std::uint32_t bufferSize,
-                                     std::uint32_t* bytesReturned) {
+Bool ZV_VENDOR_CALL NET_DVR_GetDVRConfig(std::int32_t userId, std::uint32_t command,
+                                         std::int32_t channel, void* buffer,
+                                         std::uint32_t bufferSize, std::uint32_t* bytesReturned) {
     if (!zvsim_scripted()) return sim::getConfig(userId, command, channel, buffer, bufferSize, bytesReturned);
     StandinScope scope;
     record("NET_DVR_GetDVRConfig",

@@ -9,8 +9,8 @@ using namespace zvsim;
 
 extern "C" {
 
-std::int32_t ZV_STDCALL NET_DVR_RealPlay_V40(std::int32_t userId, PreviewRequest* request,
-                                             RealDataCallback callback, void* user) {
+std::int32_t ZV_VENDOR_CALL NET_DVR_RealPlay_V40(std::int32_t userId, PreviewRequest* request,
+                                                 RealDataCallback callback, void* user) {
     if (!zvsim_scripted()) return sim::realPlay(userId, request, callback, user);
     StandinScope scope;
     record("NET_DVR_RealPlay_V40",
@@ -28,8 +28,8 @@ std::int32_t ZV_STDCALL NET_DVR_RealPlay_V40(std::int32_t userId, PreviewRequest
     return handle;
 }
 
-Bool ZV_STDCALL NET_DVR_SetRealDataCallBack(std::int32_t playHandle, RealDataCallback callback,
-                                            void* user) {
+Bool ZV_VENDOR_CALL NET_DVR_SetRealDataCallBack(std::int32_t playHandle, RealDataCallback callback,
+                                                void* user) {
     if (!zvsim_scripted()) return sim::setRealDataCallback(playHandle, callback, user);
     StandinScope scope;
     record("NET_DVR_SetRealDataCallBack",
@@ -40,7 +40,7 @@ Bool ZV_STDCALL NET_DVR_SetRealDataCallBack(std::int32_t playHandle, RealDataCal
 }
 
 // Returns only when no raw-data callback of the stream runs or will start.
-Bool ZV_STDCALL NET_DVR_StopRealPlay(std::int32_t playHandle) {
+Bool ZV_VENDOR_CALL NET_DVR_StopRealPlay(std::int32_t playHandle) {
     if (!zvsim_scripted()) return sim::stopRealPlay(playHandle);
     StandinScope scope;
     record("NET_DVR_StopRealPlay", {playHandle});
@@ -48,41 +48,42 @@ Bool ZV_STDCALL NET_DVR_StopRealPlay(std::int32_t playHandle) {
     return static_cast<Bool>(result("NET_DVR_StopRealPlay", stopped ? 1 : 0));
 }
 
-Bool ZV_STDCALL NET_DVR_PTZControl(std::int32_t playHandle, std::uint32_t command,
-                                   std::uint32_t value) {
+Bool ZV_VENDOR_CALL NET_DVR_PTZControl(std::int32_t playHandle, std::uint32_t command,
+                                       std::uint32_t value) {
     if (!zvsim_scripted()) return sim::ptzControl(playHandle, command, value);
     StandinScope scope;
     record("NET_DVR_PTZControl", {playHandle, command, value});
     return static_cast<Bool>(result("NET_DVR_PTZControl", 1));
 }
 
-Bool ZV_STDCALL NET_DVR_PTZPreset(std::int32_t playHandle, std::uint32_t command,
-                                  std::uint32_t value) {
+Bool ZV_VENDOR_CALL NET_DVR_PTZPreset(std::int32_t playHandle, std::uint32_t command,
+                                      std::uint32_t value) {
     if (!zvsim_scripted()) return sim::ptzPreset(playHandle, command, value);
     StandinScope scope;
     record("NET_DVR_PTZPreset", {playHandle, command, value});
     return static_cast<Bool>(result("NET_DVR_PTZPreset", 1));
 }
 
-Bool ZV_STDCALL NET_DVR_PTZCruise(std::int32_t playHandle, std::uint32_t command,
-                                  std::uint32_t route, std::uint32_t point, std::uint32_t value) {
+Bool ZV_VENDOR_CALL NET_DVR_PTZCruise(std::int32_t playHandle, std::uint32_t command,
+                                      std::uint32_t route, std::uint32_t point,
+                                      std::uint32_t value) {
     if (!zvsim_scripted()) return sim::ptzCruise(playHandle, command, route, point, value);
     StandinScope scope;
     record("NET_DVR_PTZCruise", {playHandle, command, route, point, value});
     return static_cast<Bool>(result("NET_DVR_PTZCruise", 1));
 }
 
-Bool ZV_STDCALL NET_DVR_ClientSetVideoEffect(std::int32_t playHandle, std::uint32_t brightness,
-                                             std::uint32_t contrast, std::uint32_t saturation,
-                                             std::uint32_t hue) {
+Bool ZV_VENDOR_CALL NET_DVR_ClientSetVideoEffect(std::int32_t playHandle, std::uint32_t brightness,
+                                                 std::uint32_t contrast, std::uint32_t saturation,
+                                                 std::uint32_t hue) {
     if (!zvsim_scripted()) return sim::clientSetVideoEffect(playHandle, brightness, contrast, saturation, hue);
     StandinScope scope;
     record("NET_DVR_ClientSetVideoEffect", {playHandle, brightness, contrast, saturation, hue});
     return static_cast<Bool>(result("NET_DVR_ClientSetVideoEffect", 1));
 }
 
-Bool ZV_STDCALL NET_DVR_RemoteControl(std::int32_t userId, std::uint32_t command, void* input,
-                                      std::uint32_t inputSize) {
+Bool ZV_VENDOR_CALL NET_DVR_RemoteControl(std::int32_t userId, std::uint32_t command, void* input,
+                                          std::uint32_t inputSize) {
     if (!zvsim_scripted()) return sim::remoteControl(userId, command, input, inputSize);
     StandinScope scope;
     record("NET_DVR_RemoteControl", {userId, command, address(input), inputSize},
@@ -90,8 +91,8 @@ Bool ZV_STDCALL NET_DVR_RemoteControl(std::int32_t userId, std::uint32_t command
     return static_cast<Bool>(result("NET_DVR_RemoteControl", 1, command));
 }
 
-Bool ZV_STDCALL NET_DVR_CaptureJPEGPicture(std::int32_t userId, std::int32_t channel,
-                                           JpegRequest* request, char* fileName) {
+Bool ZV_VENDOR_CALL NET_DVR_CaptureJPEGPicture(std::int32_t userId, std::int32_t channel,
+                                               JpegRequest* request, char* fileName) {
     if (!zvsim_scripted()) return sim::captureJpeg(userId, channel, request, fileName);
     StandinScope scope;
     record("NET_DVR_CaptureJPEGPicture", {userId, channel, address(request), address(fileName)},
@@ -99,8 +100,8 @@ Bool ZV_STDCALL NET_DVR_CaptureJPEGPicture(std::int32_t userId, std::int32_t cha
     return static_cast<Bool>(result("NET_DVR_CaptureJPEGPicture", 1));
 }
 
-Bool ZV_STDCALL NET_DVR_RigisterDrawFun(std::int32_t playHandle, DrawCallback callback,
-                                        void* user) {
+Bool ZV_VENDOR_CALL NET_DVR_RigisterDrawFun(std::int32_t playHandle, DrawCallback callback,
+                                            void* user) {
     if (!zvsim_scripted()) return sim::registerDrawCallback(playHandle, callback, user);
     StandinScope scope;
     record("NET_DVR_RigisterDrawFun", {playHandle, address(callback), address(user)});

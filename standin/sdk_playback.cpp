@@ -17,9 +17,9 @@ HandleTable<>& playbacks() {
 
 extern "C" {
 
-std::int32_t ZV_STDCALL NET_DVR_PlayBackByTime(std::int32_t userId, std::int32_t channel,
-                                               DeviceTime* start, DeviceTime* end,
-                                               void* window) {
+std::int32_t ZV_VENDOR_CALL NET_DVR_PlayBackByTime(std::int32_t userId, std::int32_t channel,
+                                                   DeviceTime* start, DeviceTime* end,
+                                                   void* window) {
     if (!zvsim_scripted()) return sim::playBackByTime(userId, channel, start, end, window);
     StandinScope scope;
     record("NET_DVR_PlayBackByTime",
@@ -31,7 +31,7 @@ std::int32_t ZV_STDCALL NET_DVR_PlayBackByTime(std::int32_t userId, std::int32_t
     return handle;
 }
 
-Bool ZV_STDCALL NET_DVR_StopPlayBack(std::int32_t playHandle) {
+Bool ZV_VENDOR_CALL NET_DVR_StopPlayBack(std::int32_t playHandle) {
     if (!zvsim_scripted()) return sim::stopPlayBack(playHandle);
     StandinScope scope;
     record("NET_DVR_StopPlayBack", {playHandle});
@@ -39,8 +39,8 @@ Bool ZV_STDCALL NET_DVR_StopPlayBack(std::int32_t playHandle) {
     return static_cast<Bool>(result("NET_DVR_StopPlayBack", 1));
 }
 
-Bool ZV_STDCALL NET_DVR_PlayBackControl(std::int32_t playHandle, std::uint32_t code,
-                                        std::uint32_t inValue, std::uint32_t* outValue) {
+Bool ZV_VENDOR_CALL NET_DVR_PlayBackControl(std::int32_t playHandle, std::uint32_t code,
+                                            std::uint32_t inValue, std::uint32_t* outValue) {
     if (!zvsim_scripted()) return sim::playBackControl(playHandle, code, inValue, outValue);
     StandinScope scope;
     // The output value is kept as the plug-in set it before the call.
@@ -51,9 +51,9 @@ Bool ZV_STDCALL NET_DVR_PlayBackControl(std::int32_t playHandle, std::uint32_t c
     return ok;
 }
 
-Bool ZV_STDCALL NET_DVR_PlayBackControl_V40(std::int32_t playHandle, std::uint32_t code,
-                                            void* input, std::uint32_t inputSize, void* output,
-                                            std::uint32_t* outputSize) {
+Bool ZV_VENDOR_CALL NET_DVR_PlayBackControl_V40(std::int32_t playHandle, std::uint32_t code,
+                                                void* input, std::uint32_t inputSize, void* output,
+                                                std::uint32_t* outputSize) {
     if (!zvsim_scripted()) return sim::playBackControlV40(playHandle, code, input, inputSize, output, outputSize);
     StandinScope scope;
     record("NET_DVR_PlayBackControl_V40",
@@ -62,14 +62,14 @@ Bool ZV_STDCALL NET_DVR_PlayBackControl_V40(std::int32_t playHandle, std::uint32
     return static_cast<Bool>(result("NET_DVR_PlayBackControl_V40", 1, code));
 }
 
-Bool ZV_STDCALL NET_DVR_PlayBackCaptureFile(std::int32_t playHandle, char* fileName) {
+Bool ZV_VENDOR_CALL NET_DVR_PlayBackCaptureFile(std::int32_t playHandle, char* fileName) {
     if (!zvsim_scripted()) return sim::playBackCaptureFile(playHandle, fileName);
     StandinScope scope;
     record("NET_DVR_PlayBackCaptureFile", {playHandle, address(fileName)}, {text(fileName)});
     return static_cast<Bool>(result("NET_DVR_PlayBackCaptureFile", 1));
 }
 
-Bool ZV_STDCALL NET_DVR_GetPlayBackOsdTime(std::int32_t playHandle, DeviceTime* time) {
+Bool ZV_VENDOR_CALL NET_DVR_GetPlayBackOsdTime(std::int32_t playHandle, DeviceTime* time) {
     if (!zvsim_scripted()) return sim::playBackOsdTime(playHandle, time);
     StandinScope scope;
     record("NET_DVR_GetPlayBackOsdTime", {playHandle, address(time)});

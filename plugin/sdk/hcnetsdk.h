@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/callconv.h"
+#include "plugin/sdk/vendor_api.h"
 
 namespace zv::sdk {
 
@@ -131,8 +131,9 @@ constexpr std::uint32_t playbackProgress = 13;  // output: progress figure, 100 
 constexpr std::uint32_t playbackSeekTime = 26;  // input: a DeviceTime (V40 form)
 
 // Raw stream data: play handle, data type (1 = header), bytes, byte count, user value.
-using RealDataCallback = void(ZV_STDCALL*)(std::int32_t playHandle, std::uint32_t dataType,
-                                           std::uint8_t* buffer, std::uint32_t size, void* user);
+using RealDataCallback = void(ZV_VENDOR_CALL*)(std::int32_t playHandle, std::uint32_t dataType,
+                                               std::uint8_t* buffer, std::uint32_t size,
+                                               void* user);
 
 // The host's overlay drawing callback; the plug-in passes it through untouched.
 using DrawCallback = void*;
@@ -142,53 +143,60 @@ using DrawCallback = void*;
 extern "C" {
 using namespace zv::sdk;
 
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_Init();
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_SetConnectTime(std::uint32_t waitMs, std::uint32_t attempts);
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_Cleanup();
-ZV_SHARED_API std::int32_t ZV_STDCALL NET_DVR_Login_V40(LoginRequest* request, DeviceInfo* info);
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_Logout(std::int32_t userId);
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_GetDVRWorkState_V30(std::int32_t userId, void* workState);
-ZV_SHARED_API std::uint32_t ZV_STDCALL NET_DVR_GetLastError();
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_GetDVRConfig(std::int32_t userId, std::uint32_t command,
-                                                   std::int32_t channel, void* buffer,
-                                                   std::uint32_t bufferSize,
-                                                   std::uint32_t* bytesReturned);
-ZV_SHARED_API std::int32_t ZV_STDCALL NET_DVR_RealPlay_V40(std::int32_t userId,
-                                                           PreviewRequest* request,
-                                                           RealDataCallback callback, void* user);
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_SetRealDataCallBack(std::int32_t playHandle,
-                                                          RealDataCallback callback, void* user);
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_StopRealPlay(std::int32_t playHandle);
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_PTZControl(std::int32_t playHandle, std::uint32_t command,
-                                                 std::uint32_t value);
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_PTZPreset(std::int32_t playHandle, std::uint32_t command,
-                                                std::uint32_t value);
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_PTZCruise(std::int32_t playHandle, std::uint32_t command,
-                                                std::uint32_t route, std::uint32_t point,
-                                                std::uint32_t value);
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_ClientSetVideoEffect(std::int32_t playHandle,
-                                                           std::uint32_t brightness,
-                                                           std::uint32_t contrast,
-                                                           std::uint32_t saturation,
-                                                           std::uint32_t hue);
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_RemoteControl(std::int32_t userId, std::uint32_t command,
-                                                    void* input, std::uint32_t inputSize);
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_CaptureJPEGPicture(std::int32_t userId, std::int32_t channel,
-                                                         JpegRequest* request, char* fileName);
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_RigisterDrawFun(std::int32_t playHandle,
-                                                      DrawCallback callback, void* user);
-ZV_SHARED_API std::int32_t ZV_STDCALL NET_DVR_PlayBackByTime(std::int32_t userId,
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_Init();
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_SetConnectTime(std::uint32_t waitMs,
+                                                         std::uint32_t attempts);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_Cleanup();
+ZV_VENDOR_API std::int32_t ZV_VENDOR_CALL NET_DVR_Login_V40(LoginRequest* request,
+                                                            DeviceInfo* info);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_Logout(std::int32_t userId);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_GetDVRWorkState_V30(std::int32_t userId, void* workState);
+ZV_VENDOR_API std::uint32_t ZV_VENDOR_CALL NET_DVR_GetLastError();
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_GetDVRConfig(std::int32_t userId, std::uint32_t command,
+                                                       std::int32_t channel, void* buffer,
+                                                       std::uint32_t bufferSize,
+                                                       std::uint32_t* bytesReturned);
+ZV_VENDOR_API std::int32_t ZV_VENDOR_CALL NET_DVR_RealPlay_V40(std::int32_t userId,
+                                                               PreviewRequest* request,
+                                                               RealDataCallback callback,
+                                                               void* user);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_SetRealDataCallBack(std::int32_t playHandle,
+                                                              RealDataCallback callback,
+                                                              void* user);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_StopRealPlay(std::int32_t playHandle);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_PTZControl(std::int32_t playHandle, std::uint32_t command,
+                                                     std::uint32_t value);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_PTZPreset(std::int32_t playHandle, std::uint32_t command,
+                                                    std::uint32_t value);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_PTZCruise(std::int32_t playHandle, std::uint32_t command,
+                                                    std::uint32_t route, std::uint32_t point,
+                                                    std::uint32_t value);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_ClientSetVideoEffect(std::int32_t playHandle,
+                                                               std::uint32_t brightness,
+                                                               std::uint32_t contrast,
+                                                               std::uint32_t saturation,
+                                                               std::uint32_t hue);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_RemoteControl(std::int32_t userId, std::uint32_t command,
+                                                        void* input, std::uint32_t inputSize);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_CaptureJPEGPicture(std::int32_t userId,
                                                              std::int32_t channel,
-                                                             DeviceTime* start, DeviceTime* end,
-                                                             void* window);
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_StopPlayBack(std::int32_t playHandle);
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_PlayBackControl(std::int32_t playHandle, std::uint32_t code,
-                                                      std::uint32_t inValue,
-                                                      std::uint32_t* outValue);
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_PlayBackControl_V40(std::int32_t playHandle,
-                                                          std::uint32_t code, void* input,
-                                                          std::uint32_t inputSize, void* output,
-                                                          std::uint32_t* outputSize);
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_PlayBackCaptureFile(std::int32_t playHandle, char* fileName);
-ZV_SHARED_API Bool ZV_STDCALL NET_DVR_GetPlayBackOsdTime(std::int32_t playHandle, DeviceTime* time);
+                                                             JpegRequest* request, char* fileName);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_RigisterDrawFun(std::int32_t playHandle,
+                                                          DrawCallback callback, void* user);
+ZV_VENDOR_API std::int32_t ZV_VENDOR_CALL NET_DVR_PlayBackByTime(std::int32_t userId,
+                                                                 std::int32_t channel,
+                                                                 DeviceTime* start, DeviceTime* end,
+                                                                 void* window);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_StopPlayBack(std::int32_t playHandle);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_PlayBackControl(std::int32_t playHandle,
+                                                          std::uint32_t code, std::uint32_t inValue,
+                                                          std::uint32_t* outValue);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_PlayBackControl_V40(std::int32_t playHandle,
+                                                              std::uint32_t code, void* input,
+                                                              std::uint32_t inputSize, void* output,
+                                                              std::uint32_t* outputSize);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_PlayBackCaptureFile(std::int32_t playHandle,
+                                                              char* fileName);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_GetPlayBackOsdTime(std::int32_t playHandle,
+                                                             DeviceTime* time);
 }

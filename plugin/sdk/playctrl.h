@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/callconv.h"
+#include "plugin/sdk/vendor_api.h"
 
 namespace zv::decoder {
 
@@ -25,27 +25,27 @@ static_assert(offsetof(DecodedFrameInfo, frameType) == 12);
 static_assert(offsetof(DecodedFrameInfo, frameRate) == 16);
 
 // Decoded frame: port, data, byte count, frame description, user value, reserved.
-using DecodeCallback = void(ZV_STDCALL*)(std::int32_t port, char* data, std::int32_t size,
-                                         DecodedFrameInfo* info, void* user,
-                                         std::int32_t reserved);
+using DecodeCallback = void(ZV_VENDOR_CALL*)(std::int32_t port, char* data, std::int32_t size,
+                                             DecodedFrameInfo* info, void* user,
+                                             std::int32_t reserved);
 
 }  // namespace zv::decoder
 
 extern "C" {
 using namespace zv::decoder;
 
-ZV_SHARED_API Bool ZV_STDCALL PlayM4_GetPort(std::int32_t* port);
-ZV_SHARED_API Bool ZV_STDCALL PlayM4_SetStreamOpenMode(std::int32_t port, std::uint32_t mode);
-ZV_SHARED_API Bool ZV_STDCALL PlayM4_OpenStream(std::int32_t port, std::uint8_t* header,
-                                                std::uint32_t headerSize,
-                                                std::uint32_t bufferSize);
-ZV_SHARED_API Bool ZV_STDCALL PlayM4_SetDecCBStream(std::int32_t port, std::uint32_t streams);
-ZV_SHARED_API Bool ZV_STDCALL PlayM4_SetDecCallBackMend(std::int32_t port, DecodeCallback callback,
-                                                        void* user);
-ZV_SHARED_API Bool ZV_STDCALL PlayM4_Play(std::int32_t port, void* window);
-ZV_SHARED_API Bool ZV_STDCALL PlayM4_InputData(std::int32_t port, std::uint8_t* data,
-                                               std::uint32_t size);
-ZV_SHARED_API Bool ZV_STDCALL PlayM4_Stop(std::int32_t port);
-ZV_SHARED_API Bool ZV_STDCALL PlayM4_CloseStream(std::int32_t port);
-ZV_SHARED_API Bool ZV_STDCALL PlayM4_FreePort(std::int32_t port);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_GetPort(std::int32_t* port);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_SetStreamOpenMode(std::int32_t port, std::uint32_t mode);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_OpenStream(std::int32_t port, std::uint8_t* header,
+                                                    std::uint32_t headerSize,
+                                                    std::uint32_t bufferSize);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_SetDecCBStream(std::int32_t port, std::uint32_t streams);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_SetDecCallBackMend(std::int32_t port,
+                                                            DecodeCallback callback, void* user);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_Play(std::int32_t port, void* window);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_InputData(std::int32_t port, std::uint8_t* data,
+                                                   std::uint32_t size);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_Stop(std::int32_t port);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_CloseStream(std::int32_t port);
+ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_FreePort(std::int32_t port);
 }

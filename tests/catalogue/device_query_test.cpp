@@ -6,8 +6,8 @@
 
 #include "plugin/device_login.h"
 #include "plugin/sdk/hcnetsdk.h"
-#include "plugin/zvplugin.h"
 #include "tests/support/standin_fixture.h"
+#include "zvplugin.h"
 
 namespace {
 

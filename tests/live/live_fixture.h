@@ -10,8 +10,8 @@
 
 #include "plugin/device_login.h"
 #include "plugin/stream_handle.h"
-#include "plugin/zvplugin.h"
 #include "tests/support/standin_fixture.h"
+#include "zvplugin.h"
 
 namespace livetest {
 

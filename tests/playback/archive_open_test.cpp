@@ -5,7 +5,6 @@
 
 namespace {
 
-
 void ZV_STDCALL ignoreFrame(const FrameDescriptor*, void*) {}
 
 using ArchiveOpenTest = PlaybackTest;

@@ -9,9 +9,9 @@
 
 #include "plugin/sdk/hcnetsdk.h"
 #include "plugin/stream_handle.h"
-#include "plugin/zvplugin.h"
 #include "tests/support/standin_fixture.h"
 #include "tests/support/time_zone.h"
+#include "zvplugin.h"
 
 class PlaybackTest : public StandinTest {
 protected:

@@ -1,8 +1,8 @@
 // Start, stop and the vendor tag, called through the built plug-in.
 #include <cstring>
 
-#include "plugin/zvplugin.h"
 #include "tests/support/standin_fixture.h"
+#include "zvplugin.h"
 
 namespace {
 

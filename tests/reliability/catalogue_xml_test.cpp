@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "plugin/sdk/hcnetsdk.h"
-#include "plugin/zvplugin.h"
 #include "tests/support/standin_fixture.h"
 #include "tests/support/xmlrpc_reader.h"
+#include "zvplugin.h"
 
 namespace {
 

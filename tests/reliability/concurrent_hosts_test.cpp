@@ -15,8 +15,8 @@
 #include "plugin/sdk/hcnetsdk.h"
 #include "plugin/sdk/playctrl.h"
 #include "plugin/stream_handle.h"
-#include "plugin/zvplugin.h"
 #include "tests/support/standin_fixture.h"
+#include "zvplugin.h"
 
 namespace {
 

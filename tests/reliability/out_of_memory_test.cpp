@@ -12,9 +12,9 @@
 
 #include "plugin/sdk/hcnetsdk.h"
 #include "plugin/stream_handle.h"
-#include "plugin/zvplugin.h"
 #include "tests/reliability/failing_allocator.h"
 #include "tests/support/standin_fixture.h"
+#include "zvplugin.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

@@ -35,8 +35,8 @@ struct Pipeline {
     int lastAudioSize = 0;
 };
 
-void ZV_STDCALL onFrame(std::int32_t, char* data, std::int32_t size, DecodedFrameInfo* info,
-                        void* user, std::int32_t) {
+void ZV_VENDOR_CALL onFrame(std::int32_t, char* data, std::int32_t size, DecodedFrameInfo* info,
+                            void* user, std::int32_t) {
     auto& p = *static_cast<Pipeline*>(user);
     if (p.decoderStopped) ++p.late;
     std::lock_guard<std::mutex> lock(p.mutex);
@@ -53,8 +53,8 @@ void ZV_STDCALL onFrame(std::int32_t, char* data, std::int32_t size, DecodedFram
     ++p.pictures;
 }
 
-void ZV_STDCALL onData(std::int32_t, std::uint32_t type, std::uint8_t* data, std::uint32_t size,
-                       void* user) {
+void ZV_VENDOR_CALL onData(std::int32_t, std::uint32_t type, std::uint8_t* data, std::uint32_t size,
+                           void* user) {
     auto& p = *static_cast<Pipeline*>(user);
     if (p.sdkStopped) ++p.late;
     if (type == 1) {

@@ -6,8 +6,6 @@ namespace zvhost {
 
 namespace {
 
-constexpr std::uint32_t mediaPicture = 100;
-constexpr std::uint32_t mediaAudio = 1;
 constexpr int largestSide = 8192;
 
 // Copies rows of a plane into packed storage.
@@ -34,10 +32,10 @@ void ZV_STDCALL FrameCollector::onFrame(const FrameDescriptor* frame, void* user
 
 void FrameCollector::take(const FrameDescriptor& frame) {
     ++frames_;
-    if (frame.mediaKind == mediaAudio) {
+    if (frame.mediaKind == ZV_MEDIA_AUDIO) {
         ++audioBlocks_;
         audioBytes_ += static_cast<std::uint32_t>(frame.planeV);  // the byte count
-    } else if (frame.mediaKind == mediaPicture) {
+    } else if (frame.mediaKind == ZV_MEDIA_PICTURE) {
         ++pictures_;
         keepPicture(frame);
     }

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "plugin/zvplugin.h"
+#include "zvplugin.h"
 
 namespace zvhost {
 

@@ -1,42 +1,42 @@
 #pragma once
 // The plug-in as a host reaches it: loaded by path, every export resolved by
-// its undecorated name, with the types of the host header.
+// its undecorated name into the public header's function-pointer type.
 #include <string>
 #include <vector>
 
-#include "plugin/zvplugin.h"
 #include "tools/zvhost/host_platform.h"
+#include "zvplugin.h"
 
 namespace zvhost {
 
 struct PluginApi {
-    decltype(&::net_init) init = nullptr;
-    decltype(&::net_uninit) uninit = nullptr;
-    decltype(&::net_vendorGet) vendorGet = nullptr;
-    decltype(&::net_login) login = nullptr;
-    decltype(&::net_logout) logout = nullptr;
-    decltype(&::net_hello) hello = nullptr;
-    decltype(&::net_deviceQuery) deviceQuery = nullptr;
-    decltype(&::net_realOpen) realOpen = nullptr;
-    decltype(&::net_realOpenXlate) realOpenXlate = nullptr;
-    decltype(&::net_realClose) realClose = nullptr;
-    decltype(&::net_realPtzControl) realPtzControl = nullptr;
-    decltype(&::net_realPtzPresetAndCruise) realPtzPresetAndCruise = nullptr;
-    decltype(&::net_remoteControl) remoteControl = nullptr;
-    decltype(&::net_realCapture) realCapture = nullptr;
-    decltype(&::net_rigisterDrawFun) rigisterDrawFun = nullptr;
-    decltype(&::net_archiveOpen) archiveOpen = nullptr;
-    decltype(&::net_archiveClose) archiveClose = nullptr;
-    decltype(&::net_archiveSeek) archiveSeek = nullptr;
-    decltype(&::net_archiveGetState) archiveGetState = nullptr;
-    decltype(&::net_archiveSetState) archiveSetState = nullptr;
-    decltype(&::net_archivePlay) archivePlay = nullptr;
-    decltype(&::net_archivePause) archivePause = nullptr;
-    decltype(&::net_archivePlayFast) archivePlayFast = nullptr;
-    decltype(&::net_archivePlaySlow) archivePlaySlow = nullptr;
-    decltype(&::net_archiveStep) archiveStep = nullptr;
-    decltype(&::net_archiveCapPic) archiveCapPic = nullptr;
-    decltype(&::net_archiveGetCurPlayTime) archiveGetCurPlayTime = nullptr;
+    ZvNetInitFn init = nullptr;
+    ZvNetUninitFn uninit = nullptr;
+    ZvNetVendorGetFn vendorGet = nullptr;
+    ZvNetLoginFn login = nullptr;
+    ZvNetLogoutFn logout = nullptr;
+    ZvNetHelloFn hello = nullptr;
+    ZvNetDeviceQueryFn deviceQuery = nullptr;
+    ZvNetRealOpenFn realOpen = nullptr;
+    ZvNetRealOpenXlateFn realOpenXlate = nullptr;
+    ZvNetRealCloseFn realClose = nullptr;
+    ZvNetRealPtzControlFn realPtzControl = nullptr;
+    ZvNetRealPtzPresetAndCruiseFn realPtzPresetAndCruise = nullptr;
+    ZvNetRemoteControlFn remoteControl = nullptr;
+    ZvNetRealCaptureFn realCapture = nullptr;
+    ZvNetRigisterDrawFunFn rigisterDrawFun = nullptr;
+    ZvNetArchiveOpenFn archiveOpen = nullptr;
+    ZvNetArchiveCloseFn archiveClose = nullptr;
+    ZvNetArchiveSeekFn archiveSeek = nullptr;
+    ZvNetArchiveGetStateFn archiveGetState = nullptr;
+    ZvNetArchiveSetStateFn archiveSetState = nullptr;
+    ZvNetArchivePlayFn archivePlay = nullptr;
+    ZvNetArchivePauseFn archivePause = nullptr;
+    ZvNetArchivePlayFastFn archivePlayFast = nullptr;
+    ZvNetArchivePlaySlowFn archivePlaySlow = nullptr;
+    ZvNetArchiveStepFn archiveStep = nullptr;
+    ZvNetArchiveCapPicFn archiveCapPic = nullptr;
+    ZvNetArchiveGetCurPlayTimeFn archiveGetCurPlayTime = nullptr;
 };
 
 constexpr int pluginExportCount = 27;

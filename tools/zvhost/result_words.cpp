@@ -3,64 +3,66 @@
 namespace zvhost {
 
 std::optional<AlwaysZero> alwaysZero(int result) {
-    if (result == 0) return AlwaysZero::zero;
+    if (result == ZV_ALWAYS_ZERO) return AlwaysZero::zero;
     return std::nullopt;
 }
 
-Truth truth(int result) { return result != 0 ? Truth::accepted : Truth::refused; }
+Truth truth(int result) { return result != ZV_TRUTH_REFUSED ? Truth::accepted : Truth::refused; }
 
 std::optional<ZeroOrMinusOne> zeroOrMinusOne(int result) {
     switch (result) {
-        case 0: return ZeroOrMinusOne::done;
-        case -1: return ZeroOrMinusOne::failed;
+        case ZV_DONE: return ZeroOrMinusOne::done;
+        case ZV_FAILED: return ZeroOrMinusOne::failed;
     }
     return std::nullopt;
 }
 
 std::optional<Query> query(int result) {
     switch (result) {
-        case 0: return Query::copied;
-        case 1: return Query::bufferTooSmall;
-        case -1: return Query::failed;
+        case ZV_DONE: return Query::copied;
+        case ZV_BUFFER_TOO_SMALL: return Query::bufferTooSmall;
+        case ZV_FAILED: return Query::failed;
     }
     return std::nullopt;
 }
 
 std::optional<OpenStatus> openStatus(int status) {
     switch (status) {
-        case 0: return OpenStatus::opened;
-        case -1: return OpenStatus::nothingOpened;
-        case 2: return OpenStatus::refused;
+        case ZV_OPEN_DONE: return OpenStatus::opened;
+        case ZV_OPEN_NOTHING: return OpenStatus::nothingOpened;
+        case ZV_OPEN_REFUSED: return OpenStatus::refused;
     }
     return std::nullopt;
 }
 
 std::optional<ImageControl> imageControl(int result) {
     switch (result) {
-        case 0: return ImageControl::done;
-        case -1: return ImageControl::failed;
-        case -2: return ImageControl::levelOutOfRange;
+        case ZV_DONE: return ImageControl::done;
+        case ZV_FAILED: return ImageControl::failed;
+        case ZV_LEVEL_OUT_OF_RANGE: return ImageControl::levelOutOfRange;
     }
     return std::nullopt;
 }
 
 std::optional<Capture> capture(int result) {
-    if (result == 0) return Capture::done;
-    if (result == -1) return Capture::unusable;
-    if (result > 0) return Capture::sdkError;
+    if (result == ZV_DONE) return Capture::done;
+    if (result == ZV_FAILED) return Capture::unusable;
+    if (result > 0) return Capture::sdkError;  // the SDK's own error code
     return std::nullopt;
 }
 
 std::optional<Transport> transport(int result) {
     switch (result) {
-        case -1: return Transport::unusableHandle;
-        case 0: return Transport::accepted;
-        case 1: return Transport::refused;
+        case ZV_TRANSPORT_NOT_SENT: return Transport::unusableHandle;
+        case ZV_TRANSPORT_ACCEPTED: return Transport::accepted;
+        case ZV_TRANSPORT_REFUSED: return Transport::refused;
     }
     return std::nullopt;
 }
 
-Position position(int result) { return result != 0 ? Position::seconds : Position::unknown; }
+Position position(int result) {
+    return result != ZV_POSITION_UNKNOWN ? Position::seconds : Position::unknown;
+}
 
 const char* words(AlwaysZero meaning) {
     switch (meaning) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "zvplugin.h"
+
 namespace zvhost {
 
 // net_init, net_archiveClose, net_archiveGetState, net_archiveSetState.

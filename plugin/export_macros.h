@@ -1,16 +1,6 @@
 #pragma once
-// Calling conventions at the two boundaries of the plug-in.
-// The vendor libraries and every callback they take use the callee-cleans
-// convention of 32-bit Windows; the plug-in's own exports are caller-cleans.
-// On other targets both collapse to the platform's only convention.
-#if defined(_WIN32) && !defined(_WIN64)
-#define ZV_STDCALL __stdcall
-#define ZV_CDECL __cdecl
-#else
-#define ZV_STDCALL
-#define ZV_CDECL
-#endif
-
+// How the plug-in's exports are defined. Includes nothing, so that it moves
+// with the export layer. The calling convention is the public header's.
 #if defined(_WIN32)
 #define ZV_SHARED_API
 #else
