@@ -19,7 +19,7 @@
 namespace {
 
 zv::DeviceLogin deviceWith(std::int32_t channels) {
-    zvsim_reset();
+    zvsim_startScript();
     zvsim_setLogging(0);
     ChannelConfigRecord config(1);
     for (std::size_t i = 0; channelConfigLayout.entry(i) + 16 <= config.bytes.size(); ++i) {

@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t laid = std::min(size - 12, config.size() - at);
     std::memcpy(config.data() + at, data + 12, laid);
 
-    zvsim_reset();
+    zvsim_startScript();
     zvsim_setLogging(0);
     zvsim::setOutput("NET_DVR_Login_V40", info);
     zvsim_setOutput("NET_DVR_GetDVRConfig", config.data(), static_cast<int>(config.size()));

@@ -83,7 +83,7 @@ protected:
     void run() {
         for (std::size_t i = 0; i < cases.size(); ++i) {
             const Case& c = cases[i];
-            zvsim_reset();
+            zvsim_startScript();
             if (c.script) c.script();
             const std::int64_t result = c.call();
             EXPECT_EQ(result, c.expected) << "case " << i << " (" << c.what << "): result";
@@ -182,7 +182,7 @@ TEST_F(HostileInputTest, Catalogue) {
     add("query, extreme unused arguments", [&] { return query(this->login, buffer, sizeof(buffer), &length, INT32_MIN); }, 0, config);
     add("query, configuration refused", [&] { return query(this->login, buffer, sizeof(buffer), &length); }, -1, config,
         [] { zvsim_setResult("NET_DVR_GetDVRConfig", 0); }, untouchedOutputs);
-    zvsim_reset();
+    zvsim_startScript();
     std::uint32_t textLength = 0;
     ASSERT_EQ(query(this->login, buffer, sizeof(buffer), &textLength), 0);
     ASSERT_LT(textLength, sizeof(buffer));
