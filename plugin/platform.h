@@ -5,6 +5,15 @@
 
 namespace zv {
 
+// Whether the runtime's formatted print follows C99 ("%lld", every digit of
+// "%f"). On mingw only its own print does (the libstdc++ configuration turns
+// it on), not msvcrt's.
+#if defined(__MINGW32__) && !(defined(__USE_MINGW_ANSI_STDIO) && __USE_MINGW_ANSI_STDIO)
+constexpr bool standardFormattedPrint = false;
+#else
+constexpr bool standardFormattedPrint = true;
+#endif
+
 // Local calendar fields, as the runtime's broken-down time holds them
 // (year counted from 1900, month from 0).
 struct LocalTime {

@@ -1,5 +1,4 @@
 #pragma once
-
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -13,7 +12,7 @@ namespace XmlRpc {
 // the struct's own payload); later blocks double in size up to a bound.
 class MemberStorage {
 public:
-    MemberStorage(unsigned char* firstBlock, std::size_t firstBytes) noexcept
+    MemberStorage(unsigned char* firstBlock, std::size_t firstBytes)
         : cursor(firstBlock), end(firstBlock + firstBytes) {}
     MemberStorage(const MemberStorage&) = delete;
     MemberStorage& operator=(const MemberStorage&) = delete;
@@ -36,9 +35,7 @@ public:
     // made); any other piece stays until the storage goes.
     void deallocate(void* piece, std::size_t bytes) noexcept {
         auto* first = static_cast<unsigned char*>(piece);
-        if (first + bytes == cursor) {
-            cursor = first;
-        }
+        if (first + bytes == cursor) cursor = first;
     }
 
 private:
@@ -50,8 +47,9 @@ private:
     static constexpr std::size_t maxBlockPieces = 256;
 
     // Bytes from at to the next multiple of alignment.
-    static std::size_t paddingAt(const unsigned char* at, std::size_t alignment) noexcept {
-        return static_cast<std::size_t>(0 - reinterpret_cast<std::uintptr_t>(at)) & (alignment - 1);
+    static std::size_t paddingAt(const unsigned char* at, std::size_t alignment) {
+        return static_cast<std::size_t>(0 - reinterpret_cast<std::uintptr_t>(at)) &
+               (alignment - 1);
     }
 
     void addBlock(std::size_t bytes, std::size_t alignment);
@@ -68,17 +66,17 @@ class MemberAllocator {
 public:
     using value_type = T;
 
-    explicit MemberAllocator(MemberStorage& storage) noexcept : storage(&storage) {}
+    explicit MemberAllocator(MemberStorage& source) noexcept : storage(&source) {}
     template <typename U>
     MemberAllocator(const MemberAllocator<U>& other) noexcept : storage(other.storage) {}
 
     T* allocate(std::size_t count) {
-        if (count > static_cast<std::size_t>(-1) / sizeof(T)) {
-            throw std::bad_alloc();
-        }
+        if (count > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
         return static_cast<T*>(storage->allocate(count * sizeof(T), alignof(T)));
     }
-    void deallocate(T* piece, std::size_t count) noexcept { storage->deallocate(piece, count * sizeof(T)); }
+    void deallocate(T* piece, std::size_t count) noexcept {
+        storage->deallocate(piece, count * sizeof(T));
+    }
 
     template <typename U>
     bool operator==(const MemberAllocator<U>& other) const noexcept {
@@ -96,4 +94,4 @@ private:
     MemberStorage* storage;
 };
 
-} // namespace XmlRpc
+}  // namespace XmlRpc

@@ -22,17 +22,15 @@ constexpr std::int32_t errorCode = -1;
     throw XmlRpcException(std::move(message), errorCode);
 }
 
-} // namespace
+}  // namespace
 
-bool MemberNameOrder::operator()(std::string_view left, std::string_view right) const noexcept {
+bool MemberNameOrder::operator()(std::string_view left, std::string_view right) const {
     // Names are short, so a plain loop beats a call to memcmp.
     const std::size_t common = left.size() < right.size() ? left.size() : right.size();
     for (std::size_t i = 0; i < common; ++i) {
         const auto l = static_cast<unsigned char>(left[i]);
         const auto r = static_cast<unsigned char>(right[i]);
-        if (l != r) {
-            return l < r;
-        }
+        if (l != r) return l < r;
     }
     return left.size() < right.size();
 }
@@ -56,9 +54,7 @@ RpcValue::RpcValue(RpcValue&& other) noexcept : kind(other.kind), payload(other.
 }
 
 RpcValue& RpcValue::operator=(const RpcValue& other) {
-    if (this == &other) {
-        return *this;
-    }
+    if (this == &other) return *this;
     // The copy is made before the old payload goes, so a source that lives
     // inside this value (v = v.member("x")) is still intact while it is read.
     RpcValue copy;
@@ -116,9 +112,8 @@ void RpcValue::copyFrom(const RpcValue& other) {
         break;
     case TypeStruct: {
         auto copy = std::make_unique<MemberMap>();
-        for (const auto& member : other.payload.asStruct->members) {
+        for (const auto& member : other.payload.asStruct->members)
             copy->members.emplace_hint(copy->members.end(), member);
-        }
         payload.asStruct = copy.release();
         break;
     }
@@ -126,21 +121,21 @@ void RpcValue::copyFrom(const RpcValue& other) {
     kind = other.kind;
 }
 
-RpcValue RpcValue::boolean(bool value) noexcept {
+RpcValue RpcValue::boolean(bool value) {
     RpcValue result;
     result.payload.asBoolean = value ? 1 : 0;
     result.kind = TypeBoolean;
     return result;
 }
 
-RpcValue RpcValue::int64(std::int64_t value) noexcept {
+RpcValue RpcValue::int64(std::int64_t value) {
     RpcValue result;
     result.payload.asLong = value;
     result.kind = TypeLong;
     return result;
 }
 
-RpcValue RpcValue::float64(double value) noexcept {
+RpcValue RpcValue::float64(double value) {
     RpcValue result;
     result.payload.asDouble = value;
     result.kind = TypeDouble;
@@ -157,7 +152,8 @@ RpcValue RpcValue::dateTime(const CalendarTime& time) {
 RpcValue RpcValue::base64(const void* bytes, std::size_t count) {
     const auto* first = static_cast<const unsigned char*>(bytes);
     RpcValue result;
-    result.payload.asBase64 = count != 0 ? new ByteSequence(first, first + count) : new ByteSequence();
+    result.payload.asBase64 =
+        count != 0 ? new ByteSequence(first, first + count) : new ByteSequence();
     result.kind = TypeBase64;
     return result;
 }
@@ -191,9 +187,7 @@ void RpcValue::reset() noexcept {
 }
 
 RpcValue& RpcValue::member(std::string_view name) {
-    if (kind == TypeString && payload.asString->empty()) {
-        reset();
-    }
+    if (kind == TypeString && payload.asString->empty()) reset();
     if (kind == TypeInvalid) {
         payload.asStruct = new MemberMap();
         kind = TypeStruct;
@@ -203,33 +197,27 @@ RpcValue& RpcValue::member(std::string_view name) {
     ValueStruct& members = payload.asStruct->members;
     auto place = members.lower_bound(name);
     if (place == members.end() || members.key_comp()(name, place->first)) {
-        place = members.emplace_hint(place, std::piecewise_construct, std::forward_as_tuple(name),
-                                     std::forward_as_tuple());
+        place = members.emplace_hint(place, std::piecewise_construct,
+                                     std::forward_as_tuple(name), std::forward_as_tuple());
     }
     return place->second;
 }
 
 RpcValue& RpcValue::element(std::int32_t index) {
     // index + 1 must be a valid count.
-    if (index < 0 || index == std::numeric_limits<std::int32_t>::max()) {
-        throwExpectedArray();
-    }
+    if (index < 0 || index == std::numeric_limits<std::int32_t>::max()) throwExpectedArray();
     ensureElements(index + 1);
     return (*payload.asArray)[static_cast<std::size_t>(index)];
 }
 
 void RpcValue::ensureElements(std::int32_t count) {
-    if (count < 0) {
-        throwExpectedArray();
-    }
+    if (count < 0) throwExpectedArray();
     const auto wanted = static_cast<std::size_t>(count);
     if (kind == TypeInvalid) {
         payload.asArray = new ValueArray(wanted);
         kind = TypeArray;
     } else if (kind == TypeArray) {
-        if (payload.asArray->size() < wanted) {
-            payload.asArray->resize(wanted);
-        }
+        if (payload.asArray->size() < wanted) payload.asArray->resize(wanted);
     } else {
         throwExpectedArray();
     }
@@ -257,4 +245,4 @@ std::int32_t RpcValue::length() const {
     throw XmlRpcException("can not get size of TypeInvalid", errorCode);
 }
 
-} // namespace XmlRpc
+}  // namespace XmlRpc

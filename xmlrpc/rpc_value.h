@@ -1,5 +1,4 @@
 #pragma once
-
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -33,7 +32,7 @@ static_assert(sizeof(CalendarTime) == 36, "CalendarTime is nine 32-bit fields");
 // (B < a < ab < b). Transparent, so lookups need no std::string.
 struct MemberNameOrder {
     using is_transparent = void;
-    bool operator()(std::string_view left, std::string_view right) const noexcept;
+    bool operator()(std::string_view left, std::string_view right) const;
 };
 
 // A self-describing variant value; arrays and structs nest to any depth.
@@ -60,7 +59,7 @@ public:
     using ByteSequence = std::vector<unsigned char>;
 
     RpcValue() noexcept : kind(TypeInvalid) { payload.asLong = 0; }
-    RpcValue(std::int32_t value) noexcept : kind(TypeInt) {
+    RpcValue(std::int32_t value) : kind(TypeInt) {
         payload.asLong = 0;
         payload.asInt = value;
     }
@@ -84,13 +83,13 @@ public:
     RpcValue& operator=(RpcValue&& other) noexcept;
     ~RpcValue() { reset(); }
 
-    static RpcValue boolean(bool value) noexcept;
-    static RpcValue int64(std::int64_t value) noexcept;
-    static RpcValue float64(double value) noexcept;
+    static RpcValue boolean(bool value);
+    static RpcValue int64(std::int64_t value);
+    static RpcValue float64(double value);
     static RpcValue dateTime(const CalendarTime& time);
     static RpcValue base64(const void* bytes, std::size_t count);
 
-    Type type() const noexcept { return kind; }
+    Type type() const { return kind; }
 
     // Releases the payload; the value becomes empty.
     void reset() noexcept;
@@ -136,7 +135,8 @@ private:
 // as the map.
 class RpcValue::MemberMap {
     // Estimated size of one map node: the name and value plus the tree links.
-    static constexpr std::size_t nodeEstimate = sizeof(ValueStruct::value_type) + 4 * sizeof(void*);
+    static constexpr std::size_t nodeEstimate =
+        sizeof(ValueStruct::value_type) + 4 * sizeof(void*);
     static constexpr std::size_t firstPieces = 2;
 
     // Declared in this order: the map goes before its storage.
@@ -151,4 +151,4 @@ public:
     ValueStruct members;
 };
 
-} // namespace XmlRpc
+}  // namespace XmlRpc

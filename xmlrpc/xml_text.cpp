@@ -3,22 +3,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
+#include "plugin/platform.h"
 #include "xmlrpc/rpc_value.h"
 
-// Numbers are written with the C99 formatted print ("%lld", full "%f"
-// digits); on mingw that is the runtime's own printf, not msvcrt's.
-#if defined(__MINGW32__) && !(defined(__USE_MINGW_ANSI_STDIO) && __USE_MINGW_ANSI_STDIO)
-#error "the XML writer needs __USE_MINGW_ANSI_STDIO"
-#endif
+// Numbers are written with the C99 formatted print ("%lld", full "%f" digits).
+static_assert(zv::standardFormattedPrint, "the XML writer needs the C99 formatted print");
 
 namespace XmlRpc {
 
 namespace {
 
 constexpr std::size_t numberBufferSize = 256;
-constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char base64Alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr unsigned groupsPerLine = 18;
 
 // Terminates the buffer of a bounded print and returns the length of the
@@ -33,129 +33,98 @@ std::size_t printedLength(char* buffer, int printed) {
     return length < numberBufferSize ? length : numberBufferSize - 1;
 }
 
-struct SpecialTable {
-    bool special[256] = {};
-    constexpr SpecialTable() {
-        for (const char c : {'<', '>', '&', '\'', '"'}) {
-            special[static_cast<unsigned char>(c)] = true;
-        }
+// The five characters that are escaped, with their entity references. Every
+// escaper below works from this one table.
+struct Entity {
+    char character;
+    std::string_view reference;
+};
+constexpr Entity entities[] = {
+    {'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}, {'\'', "&apos;"}, {'"', "&quot;"},
+};
+
+// For every byte, one more than its place in entities; 0 for a byte that is
+// written as it is.
+struct EntitySlots {
+    unsigned char slot[256] = {};
+    constexpr EntitySlots() {
+        for (std::size_t i = 0; i < std::size(entities); ++i)
+            slot[static_cast<unsigned char>(entities[i].character)] =
+                static_cast<unsigned char>(i + 1);
     }
 };
-constexpr SpecialTable specialTable;
+constexpr EntitySlots entitySlots;
 
-bool isSpecial(char c) { return specialTable.special[static_cast<unsigned char>(c)]; }
+bool isSpecial(char c) { return entitySlots.slot[static_cast<unsigned char>(c)] != 0; }
+
+// The reference that replaces c; empty for a byte written as it is.
+std::string_view entityOf(char c) {
+    const unsigned slot = entitySlots.slot[static_cast<unsigned char>(c)];
+    return slot != 0 ? entities[slot - 1].reference : std::string_view();
+}
 
 void appendEscaped(std::string& out, std::string_view text) {
     std::size_t first = 0;
-    while (first < text.size() && !isSpecial(text[first])) {
-        ++first;
-    }
+    while (first < text.size() && !isSpecial(text[first])) ++first;
     if (first == text.size()) {
         out.append(text.data(), text.size());
         return;
     }
     out.append(text.data(), first);
     for (std::size_t i = first; i < text.size(); ++i) {
-        switch (text[i]) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
+        const std::string_view entity = entityOf(text[i]);
+        if (entity.empty())
             out += text[i];
-            break;
-        }
+        else
+            out.append(entity.data(), entity.size());
     }
 }
 
 std::size_t saturatingAdd(std::size_t a, std::size_t b) {
-    return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max() : a + b;
+    constexpr std::size_t most = std::numeric_limits<std::size_t>::max();
+    return a > most - b ? most : a + b;
 }
 
 std::size_t saturatingMultiply(std::size_t a, std::size_t b) {
-    return a != 0 && b > std::numeric_limits<std::size_t>::max() / a ? std::numeric_limits<std::size_t>::max()
-                                                                      : a * b;
+    constexpr std::size_t most = std::numeric_limits<std::size_t>::max();
+    return a != 0 && b > most / a ? most : a * b;
 }
 
 // Length of text once escaped; saturates rather than wrap.
 std::size_t escapedLength(std::string_view text) {
     std::size_t length = text.size();
     for (const char c : text) {
-        switch (c) {
-        case '<':
-        case '>':
-            length = saturatingAdd(length, 3);
-            break;
-        case '&':
-            length = saturatingAdd(length, 4);
-            break;
-        case '\'':
-        case '"':
-            length = saturatingAdd(length, 5);
-            break;
-        default:
-            break;
-        }
+        const std::size_t entityBytes = entityOf(c).size();
+        if (entityBytes != 0) length = saturatingAdd(length, entityBytes - 1);
     }
     return length;
 }
 
 char* put(char* at, std::string_view piece) {
-    if (!piece.empty()) {
-        std::memcpy(at, piece.data(), piece.size());
-    }
+    if (!piece.empty()) std::memcpy(at, piece.data(), piece.size());
     return at + piece.size();
 }
 
 // Writes text escaped at `at`, which has room for escapedLength(text) bytes:
 // the unescaped prefix in one step, then byte by byte.
 char* putEscaped(char* at, std::string_view text, std::size_t escapedBytes) {
-    if (escapedBytes == text.size()) {
-        return put(at, text);
-    }
+    if (escapedBytes == text.size()) return put(at, text);
     std::size_t first = 0;
-    while (!isSpecial(text[first])) {
-        ++first;
-    }
+    while (!isSpecial(text[first])) ++first;
     at = put(at, text.substr(0, first));
     for (const char c : text.substr(first)) {
-        switch (c) {
-        case '<':
-            at = put(at, "&lt;");
-            break;
-        case '>':
-            at = put(at, "&gt;");
-            break;
-        case '&':
-            at = put(at, "&amp;");
-            break;
-        case '\'':
-            at = put(at, "&apos;");
-            break;
-        case '"':
-            at = put(at, "&quot;");
-            break;
-        default:
+        const std::string_view entity = entityOf(c);
+        if (entity.empty())
             *at++ = c;
-            break;
-        }
+        else
+            at = put(at, entity);
     }
     return at;
 }
 
 // open, body escaped and close, in one allocation.
-std::string enclose(std::string_view open, std::string_view body, std::size_t escapedBytes, std::string_view close) {
+std::string enclose(std::string_view open, std::string_view body, std::size_t escapedBytes,
+                    std::string_view close) {
     // A length past max_size makes the constructor throw.
     std::string out(saturatingAdd(saturatingAdd(open.size(), escapedBytes), close.size()), '\0');
     char* at = &out[0];
@@ -186,25 +155,24 @@ class ContainerText {
 public:
     ContainerText(std::string_view openText, std::size_t childCount, std::string_view closeText)
         : close(closeText), childrenLeft(childCount) {
-        if (childCount == 0) {
-            out.reserve(openText.size() + close.size());
-        }
+        if (childCount == 0) out.reserve(openText.size() + close.size());
         out.append(openText.data(), openText.size());
     }
 
     // Appends head, then the name escaped, then middle, the child's text and
     // tail; the name is empty for array elements.
-    void appendChild(std::string_view head, std::string_view name, std::string_view middle, std::string&& child,
-                     std::string_view tail) {
+    void appendChild(std::string_view head, std::string_view name, std::string_view middle,
+                     std::string&& child, std::string_view tail) {
         const std::size_t nameBytes = escapedLength(name);
-        const std::size_t before = saturatingAdd(saturatingAdd(head.size(), nameBytes), middle.size());
+        const std::size_t before =
+            saturatingAdd(saturatingAdd(head.size(), nameBytes), middle.size());
         const std::size_t bytes = saturatingAdd(saturatingAdd(before, child.size()), tail.size());
         childBytes += bytes;
         ++childrenDone;
         --childrenLeft;
         const std::size_t front = saturatingAdd(out.size(), before);
-        if (child.size() > front &&
-            child.capacity() - child.size() >= saturatingAdd(saturatingAdd(front, tail.size()), close.size())) {
+        const std::size_t around = saturatingAdd(saturatingAdd(front, tail.size()), close.size());
+        if (child.size() > front && child.capacity() - child.size() >= around) {
             appendPieces(head, name, nameBytes, middle);
             child.insert(0, out);
             out.swap(child);
@@ -236,25 +204,23 @@ private:
     static constexpr std::size_t growthFactor = 16;
     static constexpr std::size_t smallGrowth = std::size_t{64} * 1024;
 
-    void appendPieces(std::string_view head, std::string_view name, std::size_t nameBytes, std::string_view middle) {
+    void appendPieces(std::string_view head, std::string_view name, std::size_t nameBytes,
+                      std::string_view middle) {
         out.append(head.data(), head.size());
-        if (nameBytes == name.size()) {
+        if (nameBytes == name.size())
             out.append(name.data(), name.size());
-        } else {
+        else
             appendEscaped(out, name);
-        }
         out.append(middle.data(), middle.size());
     }
 
     void makeRoom(std::size_t bytes) {
         const std::size_t needed = saturatingAdd(out.size(), bytes);
-        if (needed <= out.capacity()) {
-            return;
-        }
+        if (needed <= out.capacity()) return;
         const std::size_t average = childBytes / childrenDone;
         const std::size_t expected = saturatingMultiply(average, childrenLeft);
-        const std::size_t projected =
-            saturatingAdd(saturatingAdd(needed, close.size()), saturatingAdd(expected, expected / 16));
+        const std::size_t projected = saturatingAdd(saturatingAdd(needed, close.size()),
+                                                    saturatingAdd(expected, expected / 16));
         // The projection is only a guess: children that shrink (long texts
         // first, short ones after) would have it reserve far more than the
         // text will need, so one step never grows past a bounded multiple.
@@ -265,12 +231,8 @@ private:
         // Children larger than the average so far must not cause a run of
         // small steps, each copying the whole text.
         const std::size_t geometric = saturatingAdd(needed, needed / 8);
-        if (target < geometric) {
-            target = geometric;
-        }
-        if (target > out.max_size()) {
-            target = needed;
-        }
+        if (target < geometric) target = geometric;
+        if (target > out.max_size()) target = needed;
         out.reserve(target);
     }
 
@@ -287,16 +249,16 @@ constexpr std::string_view memberClose = "</member>";
 
 std::string arrayText(const RpcValue::ValueArray& elements) {
     ContainerText container("<value><array><data>", elements.size(), "</data></array></value>");
-    for (const RpcValue& element : elements) {
+    for (const RpcValue& element : elements)
         container.appendChild({}, {}, {}, element.xmlText(), {});
-    }
     return container.finish();
 }
 
 std::string structText(const RpcValue::ValueStruct& members) {
     ContainerText container("<value><struct>", members.size(), "</struct></value>");
     for (const auto& [name, value] : members) {
-        // The name goes through escapeXml, written straight into the text.
+        // The name is escaped as a text is, but written straight into the
+        // struct's text: it does not pass through escapeXml.
         container.appendChild(memberOpen, name, nameClose, value.xmlText(), memberClose);
     }
     return container.finish();
@@ -308,7 +270,7 @@ std::size_t base64Length(std::size_t count) {
     return saturatingAdd(saturatingMultiply(groups, 4), lineFeeds);
 }
 
-} // namespace
+}  // namespace
 
 std::string escapeXml(std::string_view text) {
     std::string out;
@@ -318,9 +280,7 @@ std::string escapeXml(std::string_view text) {
 
 void encodeBase64(const unsigned char* bytes, std::size_t count, std::string& out) {
     const std::size_t wanted = saturatingAdd(out.size(), base64Length(count));
-    if (wanted <= out.max_size()) {
-        out.reserve(wanted);
-    }
+    if (wanted <= out.max_size()) out.reserve(wanted);
     unsigned groups = 0;
     std::size_t i = 0;
     for (; count - i >= 3; i += 3) {
@@ -367,18 +327,23 @@ std::string RpcValue::xmlText() const {
         return std::string(payload.asBoolean != 0 ? "<value><boolean>1</boolean></value>"
                                                   : "<value><boolean>0</boolean></value>");
     case TypeInt: {
-        const int printed = std::snprintf(buffer, numberBufferSize, "%d", static_cast<int>(payload.asInt));
-        return enclose("<value><int>", {buffer, printedLength(buffer, printed)}, "</int></value>");
+        const int printed =
+            std::snprintf(buffer, numberBufferSize, "%d", static_cast<int>(payload.asInt));
+        return enclose("<value><int>", {buffer, printedLength(buffer, printed)},
+                       "</int></value>");
     }
     case TypeLong: {
         const int printed =
             std::snprintf(buffer, numberBufferSize, "%lld", static_cast<long long>(payload.asLong));
-        return enclose("<value><long>", {buffer, printedLength(buffer, printed)}, "</long></value>");
+        return enclose("<value><long>", {buffer, printedLength(buffer, printed)},
+                       "</long></value>");
     }
     case TypeDouble: {
         // Texts beyond 255 characters (magnitudes past about 1e247) are cut.
-        const int printed = std::snprintf(buffer, numberBufferSize, doubleTextFormat, payload.asDouble);
-        return enclose("<value><double>", {buffer, printedLength(buffer, printed)}, "</double></value>");
+        const int printed =
+            std::snprintf(buffer, numberBufferSize, doubleTextFormat, payload.asDouble);
+        return enclose("<value><double>", {buffer, printedLength(buffer, printed)},
+                       "</double></value>");
     }
     case TypeString: {
         const std::string& text = *payload.asString;
@@ -388,11 +353,12 @@ std::string RpcValue::xmlText() const {
         const CalendarTime& time = *payload.asDateTime;
         // Year and month are widened so that +1900 and +1 cannot overflow;
         // in range the text is that of "%04d%02d%02dT%02d:%02d:%02d".
-        const int printed = std::snprintf(buffer, numberBufferSize, "%04lld%02lld%02dT%02d:%02d:%02d",
-                                          static_cast<long long>(time.yearsSince1900) + 1900,
-                                          static_cast<long long>(time.month) + 1, static_cast<int>(time.dayOfMonth),
-                                          static_cast<int>(time.hours), static_cast<int>(time.minutes),
-                                          static_cast<int>(time.seconds));
+        const int printed = std::snprintf(
+            buffer, numberBufferSize, "%04lld%02lld%02dT%02d:%02d:%02d",
+            static_cast<long long>(time.yearsSince1900) + 1900,
+            static_cast<long long>(time.month) + 1, static_cast<int>(time.dayOfMonth),
+            static_cast<int>(time.hours), static_cast<int>(time.minutes),
+            static_cast<int>(time.seconds));
         return enclose("<value><dateTime.iso8601>", {buffer, printedLength(buffer, printed)},
                        "</dateTime.iso8601></value>");
     }
@@ -410,4 +376,4 @@ std::string RpcValue::xmlText() const {
     return std::string();
 }
 
-} // namespace XmlRpc
+}  // namespace XmlRpc

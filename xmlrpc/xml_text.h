@@ -1,5 +1,4 @@
 #pragma once
-
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -7,7 +6,7 @@
 namespace XmlRpc {
 
 // Format of Double values in the XML text; constant for the process.
-inline constexpr char doubleTextFormat[] = "%f";
+constexpr char doubleTextFormat[] = "%f";
 
 // A copy of text with < > & ' " replaced by their entity references.
 std::string escapeXml(std::string_view text);
@@ -16,4 +15,4 @@ std::string escapeXml(std::string_view text);
 // padding, a line feed after every 18th complete group of four characters.
 void encodeBase64(const unsigned char* bytes, std::size_t count, std::string& out);
 
-} // namespace XmlRpc
+}  // namespace XmlRpc

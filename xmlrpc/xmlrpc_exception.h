@@ -1,5 +1,4 @@
 #pragma once
-
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -16,4 +15,4 @@ struct XmlRpcException {
     std::int32_t code;
 };
 
-} // namespace XmlRpc
+}  // namespace XmlRpc

@@ -109,10 +109,10 @@ TEST(FrameCollector, CopiesPlanesThroughTheirAddressesAndPitches) {
     audio.planeV = sizeof(samples);
     FrameCollector::onFrame(&audio, &collector);
 
-    EXPECT_EQ(collector.frames(), 2u);
-    EXPECT_EQ(collector.pictures(), 1u);
-    EXPECT_EQ(collector.audioBlocks(), 1u);
-    EXPECT_EQ(collector.audioBytes(), 64u);
+    EXPECT_EQ(collector.frameCount(), 2u);
+    EXPECT_EQ(collector.pictureCount(), 1u);
+    EXPECT_EQ(collector.audioBlockCount(), 1u);
+    EXPECT_EQ(collector.audioByteCount(), 64u);
     Picture picture;
     ASSERT_TRUE(collector.lastPicture(picture));
     EXPECT_TRUE(picture.hasColour);
@@ -137,8 +137,8 @@ TEST(FrameCollector, CountsButDoesNotKeepPicturesWithoutUsableGeometry) {
     frames[2].planeY = 0;
     FrameCollector collector;
     for (auto& f : frames) FrameCollector::onFrame(&f, &collector);
-    EXPECT_EQ(collector.pictures(), 3u);
-    EXPECT_EQ(collector.unusable(), 3u);
+    EXPECT_EQ(collector.pictureCount(), 3u);
+    EXPECT_EQ(collector.unusableCount(), 3u);
     Picture picture;
     EXPECT_FALSE(collector.lastPicture(picture));
 }

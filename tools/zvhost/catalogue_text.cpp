@@ -25,7 +25,7 @@ struct Value {
 
 class Parser {
 public:
-    explicit Parser(const std::string& text) : text_(text) {}
+    explicit Parser(const std::string& source) : text(source) {}
 
     bool value(Value& out) {
         if (!take("<value>")) return fail("expected <value>");
@@ -56,9 +56,9 @@ public:
             }
         } else if (peek("<")) {
             // Kinds the catalogue does not use: skip to the end of the value.
-            const auto end = text_.find("</value>", position_);
+            const auto end = text.find("</value>", position);
             if (end == std::string::npos) return fail("unterminated value");
-            position_ = end;
+            position = end;
             out.kind = Value::Kind::other;
         } else {
             out.kind = Value::Kind::text;
@@ -69,44 +69,44 @@ public:
         return true;
     }
 
-    bool atEnd() const { return position_ == text_.size(); }
-    const std::string& error() const { return error_; }
+    bool atEnd() const { return position == text.size(); }
+    const std::string& errorText() const { return error; }
 
 private:
     bool peek(const char* piece) const {
-        return text_.compare(position_, std::char_traits<char>::length(piece), piece) == 0;
+        return text.compare(position, std::char_traits<char>::length(piece), piece) == 0;
     }
 
     bool take(const char* piece) {
         if (!peek(piece)) return false;
-        position_ += std::char_traits<char>::length(piece);
+        position += std::char_traits<char>::length(piece);
         return true;
     }
 
     bool fail(const char* what) {
-        if (error_.empty()) error_ = std::string(what) + " at byte " + std::to_string(position_);
+        if (error.empty()) error = std::string(what) + " at byte " + std::to_string(position);
         return false;
     }
 
     bool integer(Value& out, const char* close) {
-        const auto end = text_.find(close, position_);
+        const auto end = text.find(close, position);
         if (end == std::string::npos) return fail("unterminated number");
-        const std::string digits = text_.substr(position_, end - position_);
+        const std::string digits = text.substr(position, end - position);
         char* stop = nullptr;
         out.number = std::strtoll(digits.c_str(), &stop, 10);
         if (digits.empty() || *stop != '\0') return fail("bad number");
         out.kind = Value::Kind::number;
-        position_ = end + std::char_traits<char>::length(close);
+        position = end + std::char_traits<char>::length(close);
         return true;
     }
 
     // Text up to the closing piece, with the five entities undone.
     bool plainText(const char* close, std::string& out) {
-        const auto end = text_.find(close, position_);
+        const auto end = text.find(close, position);
         if (end == std::string::npos) return fail("unterminated text");
         static const std::pair<const char*, char> entities[] = {
             {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'}};
-        while (position_ < end) {
+        while (position < end) {
             bool replaced = false;
             for (const auto& entity : entities) {
                 if (take(entity.first)) {
@@ -115,15 +115,15 @@ private:
                     break;
                 }
             }
-            if (!replaced) out += text_[position_++];
+            if (!replaced) out += text[position++];
         }
-        position_ = end + std::char_traits<char>::length(close);
+        position = end + std::char_traits<char>::length(close);
         return true;
     }
 
-    const std::string& text_;
-    std::size_t position_ = 0;
-    std::string error_;
+    const std::string& text;
+    std::size_t position = 0;
+    std::string error;
 };
 
 long long numberOf(const Value& row, const char* name) {
@@ -142,7 +142,7 @@ std::optional<Catalogue> parseCatalogue(const std::string& text, std::string& er
     Parser parser(text);
     Value root;
     if (!parser.value(root)) {
-        error = parser.error();
+        error = parser.errorText();
         return std::nullopt;
     }
     if (!parser.atEnd()) {

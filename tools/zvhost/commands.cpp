@@ -65,54 +65,27 @@ TimeRange defaultRange(std::uint32_t length) {
 
 class Run {
 public:
-    explicit Run(const Options& options)
-        : options_(options), out_(options.xml ? std::cerr : std::cout), report_(out_) {}
+    explicit Run(const Options& given)
+        : options(given), out(given.xml ? std::cerr : std::cout), report(out) {}
 
     ExitCode execute() {
-        const std::string& command = options_.command;
-        if (command == "demo") return demo();
-
-        std::string reason;
-        if (!checkDeviceAddress(options_.address, reason)) {
-            std::cerr << "zvhost: bad address \"" << options_.address << "\": " << reason
-                      << "; expected zv://HOST:PORT, for example zv://192.0.2.10:8000\n";
+        if (options.command == "demo") return demo();
+        if (!usableAddress(options.address,
+                           "; expected zv://HOST:PORT, for example zv://192.0.2.10:8000"))
             return exitBadAddress;
-        }
         TimeRange range;
-        if (command == "playback" && !playbackRange(range)) return exitUsage;
-        const std::string user = options_.user.empty() ? defaultUser : options_.user;
+        if (options.command == "playback" && !playbackRange(range)) return exitUsage;
+        const std::string user = orDefault(options.user, defaultUser);
         std::string password;
-        if (!obtainPassword(user, options_.address, password, reason)) {
+        std::string reason;
+        if (!obtainPassword(user, options.address, password, reason)) {
             std::cerr << "zvhost: " << reason << '\n';
             return exitNoPassword;
         }
-        if (!load()) {
-            wipePassword(password);
-            return exitPlugin;
-        }
-        HostSteps steps(plugin_.api(), report_);
-        report_.section("Start");
-        steps.start();
-        ZvDeviceLogin* login = steps.login(options_.address, user, password);
-        wipePassword(password);
-        if (login != nullptr) {
-            if (command == "login") steps.hello(login);
-            if (command == "catalogue") catalogue(steps, login);
-            if (command == "live") live(steps, login);
-            if (command == "ptz") ptz(steps, login);
-            if (command == "snapshot") snapshot(steps, login);
-            if (command == "playback") {
-                report_.section("Playback");
-                steps.playback(login, options_.channel, range,
-                               orDefault(options_.jpegFile, "playback.jpg"), options_.waitSeconds);
-            }
-            report_.section("Stop");
-            steps.logout(login);
-        } else {
-            report_.section("Stop");
-        }
-        steps.stop();
-        return finish(steps);
+        return session(options.address, user, password,
+                       [&](HostSteps& steps, ZvDeviceLogin* login) {
+                           commandSteps(steps, login, range);
+                       });
     }
 
 private:
@@ -120,42 +93,71 @@ private:
         return value.empty() ? fallback : value;
     }
 
+    // The skeleton that every command shares: load the plug-in, start, log
+    // in, the command's own steps while logged in, log out, stop. The
+    // password is wiped as soon as the login has used it.
+    template <typename LoggedInSteps>
+    ExitCode session(const std::string& address, const std::string& user, std::string& password,
+                     LoggedInSteps loggedIn) {
+        if (!load()) {
+            wipePassword(password);
+            return exitPlugin;
+        }
+        HostSteps steps(plugin.exports(), report);
+        report.section("Start");
+        steps.start();
+        ZvDeviceLogin* login = steps.login(address, user, password);
+        wipePassword(password);
+        if (login != nullptr) loggedIn(steps, login);
+        report.section("Stop");
+        if (login != nullptr) steps.logout(login);
+        steps.stop();
+        return finish(steps);
+    }
+
+    bool usableAddress(const std::string& address, const char* hint) {
+        std::string reason;
+        if (checkDeviceAddress(address, reason)) return true;
+        std::cerr << "zvhost: bad address \"" << address << "\": " << reason << hint << '\n';
+        return false;
+    }
+
     bool load() {
-        const std::string given = orDefault(options_.pluginPath, defaultPluginPath().c_str());
+        const std::string given = orDefault(options.pluginPath, defaultPluginPath().c_str());
         // An absolute path, so that the plug-in's own folder is the one searched
         // for the vendor library whatever the current folder is.
         const std::string path = absolutePath(given);
         std::string error;
-        if (!plugin_.load(path, error)) {
+        if (!plugin.load(path, error)) {
             std::cerr << "zvhost: cannot use the plug-in " << given << ": " << error << '\n';
             return false;
         }
-        out_ << "zvhost: plug-in " << path << ", all " << pluginExportCount
-             << " exports resolved by name\n";
+        out << "zvhost: plug-in " << path << ", all " << pluginExportCount
+            << " exports resolved by name\n";
         return true;
     }
 
     ExitCode finish(const HostSteps& steps) {
-        const ExitCode code = steps.outcome();
+        const ExitCode code = steps.exitCode();
         if (code == exitOk)
-            out_ << "\nEvery step succeeded.\n";
+            out << "\nEvery step succeeded.\n";
         else
-            std::cerr << "zvhost: " << report_.failures() << " step(s) failed (exit code "
+            std::cerr << "zvhost: " << report.failureCount() << " step(s) failed (exit code "
                       << static_cast<int>(code) << ")\n";
         return code;
     }
 
     bool playbackRange(TimeRange& range) {
         range = defaultRange(demoRangeSeconds);
-        if (!options_.from.empty() && !parseTime(options_.from, range.from)) {
-            std::cerr << "zvhost: --from \"" << options_.from << "\" is not a time\n";
+        if (!options.from.empty() && !parseTime(options.from, range.from)) {
+            std::cerr << "zvhost: --from \"" << options.from << "\" is not a time\n";
             return false;
         }
-        if (!options_.to.empty() && !parseTime(options_.to, range.to)) {
-            std::cerr << "zvhost: --to \"" << options_.to << "\" is not a time\n";
+        if (!options.to.empty() && !parseTime(options.to, range.to)) {
+            std::cerr << "zvhost: --to \"" << options.to << "\" is not a time\n";
             return false;
         }
-        if (options_.to.empty() && !options_.from.empty()) range.to = range.from + demoRangeSeconds;
+        if (options.to.empty() && !options.from.empty()) range.to = range.from + demoRangeSeconds;
         if (range.to <= range.from) {
             std::cerr << "zvhost: the end of the playback range must come after its start\n";
             return false;
@@ -163,11 +165,28 @@ private:
         return true;
     }
 
+    // A single command's steps while logged in.
+    void commandSteps(HostSteps& steps, ZvDeviceLogin* login, TimeRange range) {
+        const std::string& command = options.command;
+        if (command == "login")
+            steps.hello(login);
+        else if (command == "catalogue")
+            catalogue(steps, login);
+        else if (command == "live")
+            live(steps, login);
+        else if (command == "ptz")
+            ptz(steps, login);
+        else if (command == "snapshot")
+            snapshot(steps, login);
+        else if (command == "playback")
+            playback(steps, login, range);
+    }
+
     void catalogue(HostSteps& steps, ZvDeviceLogin* login) {
-        report_.section("Catalogue");
+        report.section("Catalogue");
         const auto text = steps.catalogueText(login);
         if (!text) return;
-        if (options_.xml) {
+        if (options.xml) {
             std::cout << *text << '\n' << std::flush;
             return;
         }
@@ -175,18 +194,18 @@ private:
     }
 
     void live(HostSteps& steps, ZvDeviceLogin* login) {
-        report_.section("Live view");
+        report.section("Live view");
         FrameCollector collector;
-        ZvStreamHandle* stream = steps.openDecoded(login, options_.channel, collector);
+        ZvStreamHandle* stream = steps.openDecoded(login, options.channel, collector);
         if (stream == nullptr) return;
-        steps.waitForPictures(collector, options_.frames);
+        steps.waitForPictures(collector, options.frames);
         steps.closeLive(stream);
-        steps.writeLastPicture(collector, orDefault(options_.pngFile, "frame.png"));
+        steps.writeLastPicture(collector, orDefault(options.pngFile, "frame.png"));
     }
 
     void ptz(HostSteps& steps, ZvDeviceLogin* login) {
-        report_.section("Camera control");
-        ZvStreamHandle* stream = steps.openForDisplay(login, options_.channel);
+        report.section("Camera control");
+        ZvStreamHandle* stream = steps.openForDisplay(login, options.channel);
         if (stream == nullptr) return;
         steps.cameraControl(login, stream);
         steps.drawHook(stream);
@@ -194,86 +213,85 @@ private:
     }
 
     void snapshot(HostSteps& steps, ZvDeviceLogin* login) {
-        report_.section("Snapshot");
-        ZvStreamHandle* stream = steps.openForDisplay(login, options_.channel);
+        report.section("Snapshot");
+        ZvStreamHandle* stream = steps.openForDisplay(login, options.channel);
         if (stream == nullptr) return;
-        steps.snapshot(login, stream, options_.channel, orDefault(options_.jpegFile, "snapshot.jpg"));
+        steps.snapshot(login, stream, options.channel, orDefault(options.jpegFile, "snapshot.jpg"));
         steps.closeLive(stream);
     }
 
+    void playback(HostSteps& steps, ZvDeviceLogin* login, TimeRange range) {
+        report.section("Playback");
+        steps.playback(login, options.channel, range, orDefault(options.jpegFile, "playback.jpg"),
+                       options.waitSeconds);
+    }
+
+    // The demo: the simulated device by default, its clock sped up, and the
+    // pictures in one output folder that is made ready first.
     ExitCode demo() {
         std::string scale;
         if (!environmentValue(simulatedClockSetting, scale))
             setEnvironmentValue(simulatedClockSetting, demoClockScale);
-        const std::string address = orDefault(options_.address, simulatedAddress);
-        std::string reason;
-        if (!checkDeviceAddress(address, reason)) {
-            std::cerr << "zvhost: bad address \"" << address << "\": " << reason << '\n';
-            return exitBadAddress;
-        }
-        const std::string user = orDefault(options_.user, simulatedUser);
+        const std::string address = orDefault(options.address, simulatedAddress);
+        if (!usableAddress(address, "")) return exitBadAddress;
+        std::string folder = options.outputFolder;
+        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+        if (!prepareOutputFolder(options.outputFolder, folder)) return exitFileFailed;
+        const std::string user = orDefault(options.user, simulatedUser);
         std::string password;
         // The simulated device's own setting, so that the demo follows it.
         if (!environmentValue(passwordVariable, password) &&
             !environmentValue(simulatedPasswordSetting, password))
             password = simulatedPassword;
-        std::string folder = options_.outputFolder;
-        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-        if (!prepareOutputFolder(options_.outputFolder, folder)) {
-            wipePassword(password);
-            return exitFileFailed;
-        }
-        if (!load()) {
-            wipePassword(password);
-            return exitPlugin;
-        }
+        return session(address, user, password, [&](HostSteps& steps, ZvDeviceLogin* login) {
+            demoSteps(steps, login, folder);
+        });
+    }
 
-        HostSteps steps(plugin_.api(), report_);
-        report_.section("Start");
-        steps.start();
-        ZvDeviceLogin* login = steps.login(address, user, password);
-        wipePassword(password);
-        if (login == nullptr) {
-            report_.section("Stop");
-            steps.stop();
-            return finish(steps);
-        }
+    // The demo's steps while logged in: every export on the catalogue's
+    // first channel (or the one given).
+    void demoSteps(HostSteps& steps, ZvDeviceLogin* login, const std::string& folder) {
         steps.hello(login);
+        const std::int32_t channel = demoChannel(steps, login);
+        demoLive(steps, login, channel, folder);
+        report.section("Playback");
+        steps.playback(login, channel, defaultRange(demoRangeSeconds), folder + "playback.jpg",
+                       options.waitSeconds);
+    }
 
-        report_.section("Catalogue");
-        std::int32_t channel = options_.channel;
+    // Prints the catalogue and picks the channel for the rest of the demo.
+    std::int32_t demoChannel(HostSteps& steps, ZvDeviceLogin* login) {
+        report.section("Catalogue");
+        std::int32_t channel = options.channel;
         if (const auto text = steps.catalogueText(login)) {
             if (const auto parsed = steps.catalogue(*text)) {
                 steps.printCatalogue(*parsed);
-                if (!options_.channelGiven && !parsed->rows.empty())
+                if (!options.channelGiven && !parsed->rows.empty())
                     channel = static_cast<std::int32_t>(parsed->rows.front().id);
             }
         }
+        return channel;
+    }
 
-        report_.section("Live view of channel " + std::to_string(channel));
+    // Decoded live view with camera control and both pictures, then the
+    // live view the vendor library draws alone.
+    void demoLive(HostSteps& steps, ZvDeviceLogin* login, std::int32_t channel,
+                  const std::string& folder) {
+        report.section("Live view of channel " + std::to_string(channel));
         FrameCollector collector;
         if (ZvStreamHandle* stream = steps.openDecoded(login, channel, collector)) {
-            steps.waitForPictures(collector, options_.frames);
-            report_.section("Camera control");
+            steps.waitForPictures(collector, options.frames);
+            report.section("Camera control");
             steps.cameraControl(login, stream);
             steps.drawHook(stream);
-            report_.section("Pictures");
+            report.section("Pictures");
             steps.snapshot(login, stream, channel, folder + "snapshot.jpg");
             steps.closeLive(stream);
             steps.writeLastPicture(collector, folder + "frame.png");
         }
-        report_.section("Live view drawn by the vendor library alone");
+        report.section("Live view drawn by the vendor library alone");
         if (ZvStreamHandle* plain = steps.openForDisplayXlate(login, channel))
             steps.closeLive(plain);
-
-        report_.section("Playback");
-        steps.playback(login, channel, defaultRange(demoRangeSeconds), folder + "playback.jpg",
-                       options_.waitSeconds);
-
-        report_.section("Stop");
-        steps.logout(login);
-        steps.stop();
-        return finish(steps);
     }
 
     // Creates the demo's output folder when it is not there and checks that
@@ -300,10 +318,10 @@ private:
         return true;
     }
 
-    const Options& options_;
-    std::ostream& out_;
-    Report report_;
-    LoadedPlugin plugin_;
+    const Options& options;
+    std::ostream& out;
+    Report report;
+    LoadedPlugin plugin;
 };
 
 }  // namespace

@@ -31,12 +31,12 @@ void ZV_STDCALL FrameCollector::onFrame(const FrameDescriptor* frame, void* user
 }
 
 void FrameCollector::take(const FrameDescriptor& frame) {
-    ++frames_;
+    ++frames;
     if (frame.mediaKind == ZV_MEDIA_AUDIO) {
-        ++audioBlocks_;
-        audioBytes_ += static_cast<std::uint32_t>(frame.planeV);  // the byte count
+        ++audioBlocks;
+        audioBytes += static_cast<std::uint32_t>(frame.planeV);  // the byte count
     } else if (frame.mediaKind == ZV_MEDIA_PICTURE) {
-        ++pictures_;
+        ++pictures;
         keepPicture(frame);
     }
 }
@@ -47,28 +47,28 @@ void FrameCollector::keepPicture(const FrameDescriptor& frame) {
     const bool sane = width > 0 && height > 0 && width <= largestSide && height <= largestSide &&
                       frame.pitchY >= width && frame.planeY != 0;
     if (!sane) {
-        ++unusable_;
+        ++unusable;
         return;
     }
     const bool colour = frame.planeU != 0 && frame.planeV != 0 && frame.pitchUV >= width / 2;
     // The descriptor is valid only during this call: the picture is copied now.
-    std::lock_guard<std::mutex> lock(mutex_);
-    last_.width = width;
-    last_.height = height;
-    last_.timeStamp = frame.timeStamp;
-    last_.hasColour = colour;
-    copyPlane(last_.y, frame.planeY, frame.pitchY, width, height);
+    std::lock_guard<std::mutex> lock(mutex);
+    last.width = width;
+    last.height = height;
+    last.timeStamp = frame.timeStamp;
+    last.hasColour = colour;
+    copyPlane(last.y, frame.planeY, frame.pitchY, width, height);
     if (colour) {
-        copyPlane(last_.u, frame.planeU, frame.pitchUV, width / 2, height / 2);
-        copyPlane(last_.v, frame.planeV, frame.pitchUV, width / 2, height / 2);
+        copyPlane(last.u, frame.planeU, frame.pitchUV, width / 2, height / 2);
+        copyPlane(last.v, frame.planeV, frame.pitchUV, width / 2, height / 2);
     }
-    havePicture_ = true;
+    havePicture = true;
 }
 
 bool FrameCollector::lastPicture(Picture& out) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!havePicture_) return false;
-    out = last_;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!havePicture) return false;
+    out = last;
     return true;
 }
 

@@ -25,11 +25,11 @@ class FrameCollector {
 public:
     static void ZV_STDCALL onFrame(const FrameDescriptor* frame, void* userData);
 
-    std::uint32_t frames() const { return frames_.load(); }
-    std::uint32_t pictures() const { return pictures_.load(); }
-    std::uint32_t audioBlocks() const { return audioBlocks_.load(); }
-    std::uint32_t audioBytes() const { return audioBytes_.load(); }
-    std::uint32_t unusable() const { return unusable_.load(); }
+    std::uint32_t frameCount() const { return frames.load(); }
+    std::uint32_t pictureCount() const { return pictures.load(); }
+    std::uint32_t audioBlockCount() const { return audioBlocks.load(); }
+    std::uint32_t audioByteCount() const { return audioBytes.load(); }
+    std::uint32_t unusableCount() const { return unusable.load(); }
 
     // A copy of the last picture; false when none arrived.
     bool lastPicture(Picture& out) const;
@@ -38,14 +38,14 @@ private:
     void take(const FrameDescriptor& frame);
     void keepPicture(const FrameDescriptor& frame);
 
-    std::atomic<std::uint32_t> frames_{0};
-    std::atomic<std::uint32_t> pictures_{0};
-    std::atomic<std::uint32_t> audioBlocks_{0};
-    std::atomic<std::uint32_t> audioBytes_{0};
-    std::atomic<std::uint32_t> unusable_{0};  // pictures whose geometry made no sense
-    mutable std::mutex mutex_;
-    Picture last_;
-    bool havePicture_ = false;
+    std::atomic<std::uint32_t> frames{0};
+    std::atomic<std::uint32_t> pictures{0};
+    std::atomic<std::uint32_t> audioBlocks{0};
+    std::atomic<std::uint32_t> audioBytes{0};
+    std::atomic<std::uint32_t> unusable{0};  // pictures whose geometry made no sense
+    mutable std::mutex mutex;
+    Picture last;
+    bool havePicture = false;
 };
 
 }  // namespace zvhost

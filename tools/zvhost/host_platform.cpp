@@ -80,28 +80,28 @@ std::string lowered(std::string text) {
 // The bytes of a file, read little-endian with bounds checks.
 class FileBytes {
 public:
-    bool load(const std::string& path) { return readFile(path, bytes_); }
+    bool load(const std::string& path) { return readFile(path, bytes); }
     bool u16(std::uint64_t at, std::uint32_t& value) const { return little(at, 2, value); }
     bool u32(std::uint64_t at, std::uint32_t& value) const { return little(at, 4, value); }
     // A NUL-terminated text at an offset; empty when there is none.
     std::string text(std::uint64_t at) const {
-        if (at >= bytes_.size()) return std::string();
-        const auto end = bytes_.find('\0', static_cast<std::size_t>(at));
+        if (at >= bytes.size()) return std::string();
+        const auto end = bytes.find('\0', static_cast<std::size_t>(at));
         if (end == std::string::npos) return std::string();
-        return bytes_.substr(static_cast<std::size_t>(at), end - static_cast<std::size_t>(at));
+        return bytes.substr(static_cast<std::size_t>(at), end - static_cast<std::size_t>(at));
     }
 
 private:
     bool little(std::uint64_t at, int size, std::uint32_t& value) const {
-        if (at + static_cast<std::uint64_t>(size) > bytes_.size()) return false;
+        if (at + static_cast<std::uint64_t>(size) > bytes.size()) return false;
         value = 0;
         for (int i = size - 1; i >= 0; --i)
             value = value << 8 |
-                    static_cast<unsigned char>(bytes_[static_cast<std::size_t>(at) + i]);
+                    static_cast<unsigned char>(bytes[static_cast<std::size_t>(at) + i]);
         return true;
     }
 
-    std::string bytes_;
+    std::string bytes;
 };
 
 // The DLLs a PE file imports when it loads (its import directory; delayed
@@ -257,7 +257,7 @@ bool DynamicLibrary::open(const std::string& path, LoadFailure& failure) {
     // the vendor DLLs it imports.
     HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module != nullptr) {
-        handle_ = module;
+        handle = module;
         return true;
     }
     const DWORD code = GetLastError();
@@ -277,8 +277,8 @@ bool DynamicLibrary::open(const std::string& path, LoadFailure& failure) {
 }
 
 void* DynamicLibrary::symbol(const char* name) const {
-    if (handle_ == nullptr) return nullptr;
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+    if (handle == nullptr) return nullptr;
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
 }
 
 const char* pluginFileName() { return "zvPlugin.dll"; }
@@ -500,8 +500,8 @@ bool DynamicLibrary::open(const std::string& path, LoadFailure& failure) {
         return false;
     }
     // The plug-in finds the vendor libraries beside it through its own run path.
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ != nullptr) return true;
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle != nullptr) return true;
     const char* text = dlerror();
     failure.problem = LoadProblem::other;
     failure.systemText = text != nullptr ? text : "unknown error";
@@ -523,8 +523,8 @@ bool DynamicLibrary::open(const std::string& path, LoadFailure& failure) {
 }
 
 void* DynamicLibrary::symbol(const char* name) const {
-    if (handle_ == nullptr) return nullptr;
-    return dlsym(handle_, name);
+    if (handle == nullptr) return nullptr;
+    return dlsym(handle, name);
 }
 
 const char* pluginFileName() { return "libzvPlugin.so"; }

@@ -40,7 +40,7 @@ public:
     void* symbol(const char* name) const;
 
 private:
-    void* handle_ = nullptr;
+    void* handle = nullptr;
 };
 
 // File name of the plug-in on this platform ("zvPlugin.dll" or "libzvPlugin.so").

@@ -30,26 +30,26 @@ std::string localText(std::uint32_t seconds) {
 }
 
 void HostSteps::start() {
-    const int started = api_.init();
-    if (!show(report_, "net_init()", started, alwaysZero(started))) fail(exitStepFailed);
-    const char* tag = api_.vendorGet();
+    const int started = api.init();
+    if (!show(report, "net_init()", started, alwaysZero(started))) fail(exitStepFailed);
+    const char* tag = api.vendorGet();
     const bool ok = tag != nullptr && std::string(tag) == "zv";
-    report_.step(ok, "net_vendorGet()", tag != nullptr ? quoted(tag) : "null",
+    report.step(ok, "net_vendorGet()", tag != nullptr ? quoted(tag) : "null",
                  ok ? "the vendor tag; device addresses begin \"zv://\""
                     : "not the expected vendor tag \"zv\"");
     if (!ok) fail(exitStepFailed);
 }
 
 void HostSteps::stop() {
-    const int result = api_.uninit();
-    show(report_, "net_uninit()", result, std::optional<Truth>(truth(result)));
+    const int result = api.uninit();
+    show(report, "net_uninit()", result, std::optional<Truth>(truth(result)));
 }
 
 ZvDeviceLogin* HostSteps::login(const std::string& address, const std::string& user,
                                 const std::string& password) {
-    ZvDeviceLogin* login = api_.login(address.c_str(), user.c_str(), password.c_str());
+    ZvDeviceLogin* login = api.login(address.c_str(), user.c_str(), password.c_str());
     const Opened meaning = login != nullptr ? Opened::record : Opened::null;
-    report_.step(succeeded(meaning),
+    report.step(succeeded(meaning),
                  "net_login(" + quoted(address) + ", " + quoted(user) + ", password)",
                  handleText(login),
                  login != nullptr ? std::string("logged in; ") + words(meaning)
@@ -60,17 +60,17 @@ ZvDeviceLogin* HostSteps::login(const std::string& address, const std::string& u
 }
 
 void HostSteps::hello(ZvDeviceLogin* login) {
-    const int result = api_.hello(login);
+    const int result = api.hello(login);
     const auto meaning = zeroOrMinusOne(result);
     const bool ok = meaning && succeeded(*meaning);
-    report_.step(ok, "net_hello(login)", std::to_string(result),
+    report.step(ok, "net_hello(login)", std::to_string(result),
                  ok ? "the device answers" : "the device does not answer its work-state query");
     if (!ok) fail(exitStepFailed);
 }
 
 void HostSteps::logout(ZvDeviceLogin* login) {
-    api_.logout(login);
-    report_.step(true, "net_logout(login)", "no result", "logged out; the record is freed");
+    api.logout(login);
+    report.step(true, "net_logout(login)", "no result", "logged out; the record is freed");
 }
 
 std::optional<std::string> HostSteps::catalogueText(ZvDeviceLogin* login) {
@@ -78,27 +78,27 @@ std::optional<std::string> HostSteps::catalogueText(ZvDeviceLogin* login) {
     while (true) {
         std::uint32_t length = 0;
         const auto capacity = static_cast<std::uint32_t>(buffer.size());
-        const int result = api_.deviceQuery(login, 0, 0, 0, buffer.data(), capacity, &length);
+        const int result = api.deviceQuery(login, 0, 0, 0, buffer.data(), capacity, &length);
         const std::string call = "net_deviceQuery(login, buffer of " + std::to_string(capacity) +
                                  " bytes)";
         const auto meaning = query(result);
         if (meaning == Query::bufferTooSmall && capacity < largestCatalogueCapacity) {
-            report_.step(true, call, std::to_string(result),
+            report.step(true, call, std::to_string(result),
                          std::string(words(*meaning)) + "; trying a larger one");
             buffer.resize(static_cast<std::size_t>(capacity) * 4);
             continue;
         }
-        if (!show(report_, call, result, meaning)) {
+        if (!show(report, call, result, meaning)) {
             fail(exitStepFailed);
             return std::nullopt;
         }
         if (length > capacity) {
-            report_.step(false, call, std::to_string(result),
+            report.step(false, call, std::to_string(result),
                          "the length it gave is larger than the buffer");
             fail(exitStepFailed);
             return std::nullopt;
         }
-        report_.detail(std::to_string(length) + " bytes of catalogue text");
+        report.detail(std::to_string(length) + " bytes of catalogue text");
         return std::string(buffer.data(), length);
     }
 }
@@ -107,20 +107,20 @@ std::optional<Catalogue> HostSteps::catalogue(const std::string& text) {
     std::string error;
     auto parsed = parseCatalogue(text, error);
     if (!parsed) {
-        report_.step(false, "reading the catalogue text", "not a catalogue", error);
+        report.step(false, "reading the catalogue text", "not a catalogue", error);
         fail(exitStepFailed);
     }
     return parsed;
 }
 
 void HostSteps::printCatalogue(const Catalogue& catalogue) {
-    report_.detail("count " + std::to_string(catalogue.count) + ", " +
+    report.detail("count " + std::to_string(catalogue.count) + ", " +
                    std::to_string(catalogue.rows.size()) + " rows (names converted from GBK)");
     const char* headings[] = {"id", "channel", "name", "ip", "enabled", "dome", "protocol"};
     const std::size_t widths[] = {6, 8, 10, 17, 8, 5, 8};
     std::string line;
     for (std::size_t i = 0; i < 7; ++i) line += padded(headings[i], std::string(headings[i]).size(), widths[i]);
-    report_.detail(line);
+    report.detail(line);
     for (const CatalogueRow& row : catalogue.rows) {
         const std::string cells[] = {std::to_string(row.id),      std::to_string(row.channel),
                                      gbkForDisplay(row.name),     row.ip,
@@ -131,10 +131,10 @@ void HostSteps::printCatalogue(const Catalogue& catalogue) {
                                        cells[6].size()};
         line.clear();
         for (std::size_t i = 0; i < 7; ++i) line += padded(cells[i], columns[i], widths[i]);
-        report_.detail(line);
+        report.detail(line);
     }
     if (catalogue.count != static_cast<long long>(catalogue.rows.size())) {
-        report_.step(false, "catalogue rows", std::to_string(catalogue.rows.size()),
+        report.step(false, "catalogue rows", std::to_string(catalogue.rows.size()),
                      "the row count differs from \"count\"");
         fail(exitStepFailed);
     }

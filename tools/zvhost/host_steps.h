@@ -21,14 +21,13 @@ struct TimeRange {
 
 class HostSteps {
 public:
-    HostSteps(const PluginApi& api, Report& report) : api_(api), report_(report) {}
+    HostSteps(const PluginApi& exports, Report& printer) : api(exports), report(printer) {}
 
     // The first failure's exit code, or exitOk.
-    ExitCode outcome() const { return outcome_; }
+    ExitCode exitCode() const { return outcome; }
     void fail(ExitCode code) {
-        if (outcome_ == exitOk) outcome_ = code;
+        if (outcome == exitOk) outcome = code;
     }
-    Report& report() { return report_; }
 
     void start();
     void stop();
@@ -56,9 +55,18 @@ public:
     void snapshot(ZvDeviceLogin* login, ZvStreamHandle* stream, std::int32_t channel,
                   const std::string& path);
 
-    // Open, transport, position readouts, capture, to the end, close.
+    // The whole playback: open, transport, capture, run to the end, close.
     void playback(ZvDeviceLogin* login, std::int32_t channel, TimeRange range,
                   const std::string& capturePath, int waitSeconds);
+    ZvStreamHandle* openPlayback(ZvDeviceLogin* login, std::int32_t channel, TimeRange range);
+    // Play, faster, slower, pause, step and seek, each followed by a position
+    // readout; the position must hold while paused.
+    void playbackTransport(ZvStreamHandle* stream, TimeRange range);
+    void capturePlayback(ZvStreamHandle* stream, const std::string& path);
+    // Plays on and waits up to waitSeconds for the position to reach the end.
+    void runToEnd(ZvStreamHandle* stream, TimeRange range, int waitSeconds);
+    // The playback state exports, then the close.
+    void closePlayback(ZvStreamHandle* stream);
 
 private:
     std::uint32_t position(ZvStreamHandle* stream, TimeRange range);
@@ -68,9 +76,9 @@ private:
     // failure when the tool cannot write there either, else a failed step.
     void refusedPicture(const std::string& path);
 
-    const PluginApi& api_;
-    Report& report_;
-    ExitCode outcome_ = exitOk;
+    const PluginApi& api;
+    Report& report;
+    ExitCode outcome = exitOk;
 };
 
 // Local date and time of a moment, for the readouts.

@@ -13,13 +13,13 @@ namespace zvhost {
 ZvStreamHandle* HostSteps::openDecoded(ZvDeviceLogin* login, std::int32_t channel,
                                        FrameCollector& collector) {
     std::int32_t status = -99;
-    ZvStreamHandle* stream = api_.realOpen(login, channel, 0, nullptr, &FrameCollector::onFrame, 0,
+    ZvStreamHandle* stream = api.realOpen(login, channel, 0, nullptr, &FrameCollector::onFrame, 0,
                                            &status, &collector);
     const std::string call = "net_realOpen(login, channel " + std::to_string(channel) +
                              ", no window, frame callback)";
     const auto meaning = openStatus(status);
     const bool ok = stream != nullptr && meaning == OpenStatus::opened;
-    report_.step(ok, call, handleText(stream),
+    report.step(ok, call, handleText(stream),
                  "status " + std::to_string(status) + ": " +
                      (meaning ? words(*meaning) : "a status this export never writes"));
     if (!ok) fail(meaning == OpenStatus::refused ? exitNoSuchChannel : exitStepFailed);
@@ -29,10 +29,10 @@ ZvStreamHandle* HostSteps::openDecoded(ZvDeviceLogin* login, std::int32_t channe
 ZvStreamHandle* HostSteps::openForDisplay(ZvDeviceLogin* login, std::int32_t channel) {
     std::int32_t status = -99;
     ZvStreamHandle* stream =
-        api_.realOpen(login, channel, 0, nullptr, nullptr, 0, &status, nullptr);
+        api.realOpen(login, channel, 0, nullptr, nullptr, 0, &status, nullptr);
     const auto meaning = openStatus(status);
     const bool ok = stream != nullptr && meaning == OpenStatus::opened;
-    report_.step(ok,
+    report.step(ok,
                  "net_realOpen(login, channel " + std::to_string(channel) +
                      ", no window, no frame callback)",
                  handleText(stream),
@@ -45,9 +45,9 @@ ZvStreamHandle* HostSteps::openForDisplay(ZvDeviceLogin* login, std::int32_t cha
 
 ZvStreamHandle* HostSteps::openForDisplayXlate(ZvDeviceLogin* login, std::int32_t channel) {
     ZvStreamHandle* stream =
-        api_.realOpenXlate(login, channel, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+        api.realOpenXlate(login, channel, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
     const Opened meaning = stream != nullptr ? Opened::record : Opened::null;
-    report_.step(succeeded(meaning),
+    report.step(succeeded(meaning),
                  "net_realOpenXlate(login, channel " + std::to_string(channel) + ", no window)",
                  handleText(stream),
                  std::string(words(meaning)) +
@@ -57,8 +57,8 @@ ZvStreamHandle* HostSteps::openForDisplayXlate(ZvDeviceLogin* login, std::int32_
 }
 
 void HostSteps::closeLive(ZvStreamHandle* stream) {
-    api_.realClose(stream);
-    report_.step(true, "net_realClose(stream)", "no result",
+    api.realClose(stream);
+    report.step(true, "net_realClose(stream)", "no result",
                  "the stream is stopped and its record freed");
 }
 
@@ -70,16 +70,16 @@ void HostSteps::waitForPictures(const FrameCollector& collector, int pictures) {
     auto progress = [&](bool final) {
         const double seconds = std::chrono::duration<double>(StepClock::now() - begin).count();
         std::ostringstream line;
-        line << "        frames " << collector.frames() << "  pictures " << collector.pictures()
-             << "  audio blocks " << collector.audioBlocks() << "  " << std::fixed
-             << std::setprecision(1) << (seconds > 0 ? collector.pictures() / seconds : 0.0)
-             << " pictures/s";
+        line << "        frames " << collector.frameCount() << "  pictures "
+             << collector.pictureCount() << "  audio blocks " << collector.audioBlockCount()
+             << "  " << std::fixed << std::setprecision(1)
+             << (seconds > 0 ? collector.pictureCount() / seconds : 0.0) << " pictures/s";
         if (redraw)
-            report_.out() << '\r' << line.str() << (final ? "\n" : "") << std::flush;
+            report.stream() << '\r' << line.str() << (final ? "\n" : "") << std::flush;
         else
-            report_.out() << line.str() << '\n' << std::flush;
+            report.stream() << line.str() << '\n' << std::flush;
     };
-    while (collector.pictures() < static_cast<std::uint32_t>(pictures) &&
+    while (collector.pictureCount() < static_cast<std::uint32_t>(pictures) &&
            StepClock::now() - begin < limit) {
         waitMs(40);
         if (redraw || StepClock::now() - lastLine >= std::chrono::seconds(1)) {
@@ -88,26 +88,27 @@ void HostSteps::waitForPictures(const FrameCollector& collector, int pictures) {
         }
     }
     progress(true);
-    const bool ok = collector.pictures() >= static_cast<std::uint32_t>(pictures);
-    report_.step(ok, "decoded live view", std::to_string(collector.pictures()) + " pictures",
+    const bool ok = collector.pictureCount() >= static_cast<std::uint32_t>(pictures);
+    report.step(ok, "decoded live view", std::to_string(collector.pictureCount()) + " pictures",
                  ok ? "the frame callback received " + std::to_string(pictures) + " pictures and " +
-                          std::to_string(collector.audioBlocks()) + " audio blocks (" +
-                          std::to_string(collector.audioBytes()) + " bytes)"
+                          std::to_string(collector.audioBlockCount()) + " audio blocks (" +
+                          std::to_string(collector.audioByteCount()) + " bytes)"
                     : "fewer pictures than asked for arrived in time");
-    if (collector.unusable() != 0)
-        report_.detail(std::to_string(collector.unusable()) + " pictures had no usable geometry");
+    if (collector.unusableCount() != 0)
+        report.detail(std::to_string(collector.unusableCount()) +
+                      " pictures had no usable geometry");
     if (!ok) fail(exitStepFailed);
 }
 
 void HostSteps::writeLastPicture(const FrameCollector& collector, const std::string& path) {
     Picture picture;
     if (!collector.lastPicture(picture)) {
-        report_.step(false, "PNG of the last picture", "no picture", "no picture was decoded");
+        report.step(false, "PNG of the last picture", "no picture", "no picture was decoded");
         fail(exitStepFailed);
         return;
     }
     const bool ok = writePng(path, picture);
-    report_.step(ok, "PNG of the last picture", path,
+    report.step(ok, "PNG of the last picture", path,
                  ok ? std::to_string(picture.width) + " x " + std::to_string(picture.height) +
                           (picture.hasColour ? ", built from the Y, U and V planes and pitches"
                                              : ", grey: the picture had only a Y plane")
@@ -123,8 +124,8 @@ void HostSteps::cameraControl(ZvDeviceLogin* login, ZvStreamHandle* stream) {
     // A pan-tilt-zoom code started (value 0) and stopped (value 1).
     const Motion motions[] = {{0, 0}, {0, 1}, {9, 0}, {9, 1}};
     for (const Motion& m : motions) {
-        const int result = api_.realPtzControl(stream, m.code, m.value);
-        if (!show(report_,
+        const int result = api.realPtzControl(stream, m.code, m.value);
+        if (!show(report,
                   "net_realPtzControl(stream, code " + std::to_string(m.code) + ", value " +
                       std::to_string(m.value) + ")",
                   result, zeroOrMinusOne(result)))
@@ -145,12 +146,12 @@ void HostSteps::cameraControl(ZvDeviceLogin* login, ZvStreamHandle* stream) {
     };
     for (const PresetOrCruise& c : commands) {
         const int result =
-            api_.realPtzPresetAndCruise(0, stream, c.selector, c.code, c.value, c.route, c.point);
+            api.realPtzPresetAndCruise(0, stream, c.selector, c.code, c.value, c.route, c.point);
         std::string call = "net_realPtzPresetAndCruise(stream, " + std::string(c.what) + ", code " +
                            std::to_string(c.code) + ", value " + std::to_string(c.value);
         if (c.selector != 0)
             call += ", route " + std::to_string(c.route) + ", point " + std::to_string(c.point);
-        if (!show(report_, call + ")", result, std::optional<Truth>(truth(result))))
+        if (!show(report, call + ")", result, std::optional<Truth>(truth(result))))
             fail(exitStepFailed);
     }
     struct Image {
@@ -161,8 +162,8 @@ void HostSteps::cameraControl(ZvDeviceLogin* login, ZvStreamHandle* stream) {
     const Image images[] = {{1, 6, "picture parameter 0"}, {3, 10, "picture parameter 2"},
                             {0, 5, "client-side video effect"}};
     for (const Image& i : images) {
-        const int result = api_.remoteControl(login, stream, i.type, 0, 0, i.step);
-        if (!show(report_,
+        const int result = api.remoteControl(login, stream, i.type, 0, 0, i.step);
+        if (!show(report,
                   "net_remoteControl(login, stream, type " + std::to_string(i.type) + " (" +
                       i.what + "), level step " + std::to_string(i.step) + ")",
                   result, imageControl(result)))
@@ -172,15 +173,15 @@ void HostSteps::cameraControl(ZvDeviceLogin* login, ZvStreamHandle* stream) {
 
 void HostSteps::drawHook(ZvStreamHandle* stream) {
     // A null callback: the host asks for no overlay drawing.
-    const int result = api_.rigisterDrawFun(stream, nullptr, nullptr);
-    if (!show(report_, "net_rigisterDrawFun(stream, no callback)", result, zeroOrMinusOne(result)))
+    const int result = api.rigisterDrawFun(stream, nullptr, nullptr);
+    if (!show(report, "net_rigisterDrawFun(stream, no callback)", result, zeroOrMinusOne(result)))
         fail(exitStepFailed);
 }
 
 void HostSteps::checkJpeg(const std::string& path) {
     long size = 0;
     const bool ok = looksLikeJpeg(path, size);
-    report_.step(ok, "checking " + path, ok ? std::to_string(size) + " bytes" : "no JPEG",
+    report.step(ok, "checking " + path, ok ? std::to_string(size) + " bytes" : "no JPEG",
                  ok ? "a JPEG file" : "the file is missing or is not a JPEG file");
     if (!ok) fail(exitFileFailed);
 }
@@ -190,7 +191,7 @@ void HostSteps::refusedPicture(const std::string& path) {
         fail(exitStepFailed);
         return;
     }
-    report_.detail(path +
+    report.detail(path +
                    " cannot be written here either: the file, not the device, is the problem");
     fail(exitFileFailed);
 }
@@ -198,9 +199,9 @@ void HostSteps::refusedPicture(const std::string& path) {
 void HostSteps::snapshot(ZvDeviceLogin* login, ZvStreamHandle* stream, std::int32_t channel,
                          const std::string& path) {
     std::remove(path.c_str());
-    const int result = api_.realCapture(login, stream, path.c_str(), channel);
+    const int result = api.realCapture(login, stream, path.c_str(), channel);
     const auto meaning = capture(result);
-    const bool ok = show(report_,
+    const bool ok = show(report,
                          "net_realCapture(login, stream, " + quoted(path) + ", channel " +
                              std::to_string(channel) + ")",
                          result, meaning);

@@ -56,39 +56,39 @@ std::string failureText(const std::string& path, const LoadFailure& failure) {
 
 bool LoadedPlugin::load(const std::string& path, std::string& error) {
     LoadFailure failure;
-    if (!library_.open(path, failure)) {
+    if (!library.open(path, failure)) {
         error = failureText(path, failure);
         return false;
     }
     std::vector<std::string> missing;
-    PluginApi& a = api_;
-    resolve(library_, "net_init", a.init, missing);
-    resolve(library_, "net_uninit", a.uninit, missing);
-    resolve(library_, "net_vendorGet", a.vendorGet, missing);
-    resolve(library_, "net_login", a.login, missing);
-    resolve(library_, "net_logout", a.logout, missing);
-    resolve(library_, "net_hello", a.hello, missing);
-    resolve(library_, "net_deviceQuery", a.deviceQuery, missing);
-    resolve(library_, "net_realOpen", a.realOpen, missing);
-    resolve(library_, "net_realOpenXlate", a.realOpenXlate, missing);
-    resolve(library_, "net_realClose", a.realClose, missing);
-    resolve(library_, "net_realPtzControl", a.realPtzControl, missing);
-    resolve(library_, "net_realPtzPresetAndCruise", a.realPtzPresetAndCruise, missing);
-    resolve(library_, "net_remoteControl", a.remoteControl, missing);
-    resolve(library_, "net_realCapture", a.realCapture, missing);
-    resolve(library_, "net_rigisterDrawFun", a.rigisterDrawFun, missing);
-    resolve(library_, "net_archiveOpen", a.archiveOpen, missing);
-    resolve(library_, "net_archiveClose", a.archiveClose, missing);
-    resolve(library_, "net_archiveSeek", a.archiveSeek, missing);
-    resolve(library_, "net_archiveGetState", a.archiveGetState, missing);
-    resolve(library_, "net_archiveSetState", a.archiveSetState, missing);
-    resolve(library_, "net_archivePlay", a.archivePlay, missing);
-    resolve(library_, "net_archivePause", a.archivePause, missing);
-    resolve(library_, "net_archivePlayFast", a.archivePlayFast, missing);
-    resolve(library_, "net_archivePlaySlow", a.archivePlaySlow, missing);
-    resolve(library_, "net_archiveStep", a.archiveStep, missing);
-    resolve(library_, "net_archiveCapPic", a.archiveCapPic, missing);
-    resolve(library_, "net_archiveGetCurPlayTime", a.archiveGetCurPlayTime, missing);
+    PluginApi& a = api;
+    resolve(library, "net_init", a.init, missing);
+    resolve(library, "net_uninit", a.uninit, missing);
+    resolve(library, "net_vendorGet", a.vendorGet, missing);
+    resolve(library, "net_login", a.login, missing);
+    resolve(library, "net_logout", a.logout, missing);
+    resolve(library, "net_hello", a.hello, missing);
+    resolve(library, "net_deviceQuery", a.deviceQuery, missing);
+    resolve(library, "net_realOpen", a.realOpen, missing);
+    resolve(library, "net_realOpenXlate", a.realOpenXlate, missing);
+    resolve(library, "net_realClose", a.realClose, missing);
+    resolve(library, "net_realPtzControl", a.realPtzControl, missing);
+    resolve(library, "net_realPtzPresetAndCruise", a.realPtzPresetAndCruise, missing);
+    resolve(library, "net_remoteControl", a.remoteControl, missing);
+    resolve(library, "net_realCapture", a.realCapture, missing);
+    resolve(library, "net_rigisterDrawFun", a.rigisterDrawFun, missing);
+    resolve(library, "net_archiveOpen", a.archiveOpen, missing);
+    resolve(library, "net_archiveClose", a.archiveClose, missing);
+    resolve(library, "net_archiveSeek", a.archiveSeek, missing);
+    resolve(library, "net_archiveGetState", a.archiveGetState, missing);
+    resolve(library, "net_archiveSetState", a.archiveSetState, missing);
+    resolve(library, "net_archivePlay", a.archivePlay, missing);
+    resolve(library, "net_archivePause", a.archivePause, missing);
+    resolve(library, "net_archivePlayFast", a.archivePlayFast, missing);
+    resolve(library, "net_archivePlaySlow", a.archivePlaySlow, missing);
+    resolve(library, "net_archiveStep", a.archiveStep, missing);
+    resolve(library, "net_archiveCapPic", a.archiveCapPic, missing);
+    resolve(library, "net_archiveGetCurPlayTime", a.archiveGetCurPlayTime, missing);
     if (missing.empty()) return true;
     error = "the plug-in lacks " + std::to_string(missing.size()) + " of its " +
             std::to_string(pluginExportCount) + " exports:";

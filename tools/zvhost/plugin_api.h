@@ -49,11 +49,11 @@ public:
     // not found (and where it was looked for), another load failure, or the
     // names it lacks.
     bool load(const std::string& path, std::string& error);
-    const PluginApi& api() const { return api_; }
+    const PluginApi& exports() const { return api; }
 
 private:
-    DynamicLibrary library_;
-    PluginApi api_;
+    DynamicLibrary library;
+    PluginApi api;
 };
 
 // The plug-in beside the running program.

@@ -6,14 +6,14 @@ namespace zvhost {
 
 void Report::step(bool ok, const std::string& call, const std::string& result,
                   const std::string& meaning) {
-    if (!ok) ++failures_;
-    out_ << (ok ? "  ok    " : "  FAIL  ") << call << " -> " << result << ": " << meaning << '\n'
+    if (!ok) ++failures;
+    out << (ok ? "  ok    " : "  FAIL  ") << call << " -> " << result << ": " << meaning << '\n'
          << std::flush;
 }
 
-void Report::section(const std::string& title) { out_ << '\n' << title << '\n' << std::flush; }
+void Report::section(const std::string& title) { out << '\n' << title << '\n' << std::flush; }
 
-void Report::detail(const std::string& text) { out_ << "        " << text << '\n' << std::flush; }
+void Report::detail(const std::string& text) { out << "        " << text << '\n' << std::flush; }
 
 std::string quoted(const std::string& text) { return '"' + text + '"'; }
 

@@ -7,7 +7,7 @@ namespace zvhost {
 
 class Report {
 public:
-    explicit Report(std::ostream& out) : out_(out) {}
+    explicit Report(std::ostream& target) : out(target) {}
 
     // One call and its outcome.
     void step(bool ok, const std::string& call, const std::string& result,
@@ -17,12 +17,12 @@ public:
     // Further lines under a step.
     void detail(const std::string& text);
 
-    std::ostream& out() { return out_; }
-    int failures() const { return failures_; }
+    std::ostream& stream() { return out; }
+    int failureCount() const { return failures; }
 
 private:
-    std::ostream& out_;
-    int failures_ = 0;
+    std::ostream& out;
+    int failures = 0;
 };
 
 // A C text as it would be written in source, for showing arguments.
