@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "catalogue/device_query.h"
-#include "plugin/device_login.h"
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/device_login.h"
+#include "core/sdk/hcnetsdk.h"
 #include "standin/zvsim.h"
 
 // operator new hands out malloc's blocks and operator delete frees them,

@@ -20,7 +20,7 @@
 #include "live/frame_delivery.h"
 #include "live/live_stream.h"
 #include "live/stream_data.h"
-#include "plugin/sdk/playctrl.h"
+#include "core/sdk/playctrl.h"
 #include "standin/zvsim.h"
 
 namespace {

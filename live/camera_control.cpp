@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/sdk/hcnetsdk.h"
 
 namespace zv {
 

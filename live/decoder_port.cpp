@@ -1,7 +1,7 @@
 #include "live/decoder_port.h"
 
+#include "core/sdk/playctrl.h"
 #include "live/frame_delivery.h"
-#include "plugin/sdk/playctrl.h"
 
 namespace zv {
 

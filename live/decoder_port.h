@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "plugin/stream_handle.h"
+#include "core/stream_handle.h"
 
 namespace zv {
 

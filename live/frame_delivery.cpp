@@ -1,6 +1,6 @@
 #include "live/frame_delivery.h"
 
-#include "plugin/stream_handle.h"
+#include "core/stream_handle.h"
 
 namespace zv {
 

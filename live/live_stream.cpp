@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
+#include "core/sdk/hcnetsdk.h"
 #include "live/decoder_port.h"
 #include "live/stream_data.h"
-#include "plugin/sdk/hcnetsdk.h"
 
 namespace zv {
 

@@ -1,9 +1,9 @@
 #include "live/stream_data.h"
 
+#include "core/platform.h"
+#include "core/sdk/playctrl.h"
+#include "core/stream_handle.h"
 #include "live/decoder_port.h"
-#include "plugin/platform.h"
-#include "plugin/sdk/playctrl.h"
-#include "plugin/stream_handle.h"
 
 namespace zv {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "plugin/sdk/vendor_api.h"
+#include "core/sdk/vendor_api.h"
 
 namespace zv {
 

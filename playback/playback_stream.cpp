@@ -3,9 +3,9 @@
 #include <memory>
 #include <new>
 
+#include "core/decimal_text.h"
+#include "core/sdk/hcnetsdk.h"
 #include "playback/device_time.h"
-#include "plugin/decimal_text.h"
-#include "plugin/sdk/hcnetsdk.h"
 
 namespace zv {
 

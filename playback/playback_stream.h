@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "plugin/device_login.h"
-#include "plugin/stream_handle.h"
+#include "core/device_login.h"
+#include "core/stream_handle.h"
 
 namespace zv {
 

@@ -1,7 +1,7 @@
 #include "playback/transport.h"
 
+#include "core/sdk/hcnetsdk.h"
 #include "playback/device_time.h"
-#include "plugin/sdk/hcnetsdk.h"
 
 namespace zv {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "plugin/sdk/playctrl.h"
+#include "core/sdk/playctrl.h"
 #include "standin/delivery_thread.h"
 
 namespace zvsim {

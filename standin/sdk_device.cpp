@@ -3,7 +3,7 @@
 #include <mutex>
 #include <set>
 
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/sdk/hcnetsdk.h"
 #include "standin/sim/sim.h"
 #include "standin/standin_call.h"
 

@@ -2,7 +2,7 @@
 // stream delivers its packets on a thread of its own (standin/live_streams.h).
 #include <atomic>
 
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/sdk/hcnetsdk.h"
 #include "standin/live_streams.h"
 #include "standin/sim/sim.h"
 #include "standin/standin_call.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "plugin/sdk/playctrl.h"
+#include "core/sdk/playctrl.h"
 #include "standin/delivery_thread.h"
 #include "standin/sim/stream_format.h"
 

@@ -9,7 +9,7 @@
 #include <new>
 
 #include "live/live_stream.h"
-#include "plugin/sdk/playctrl.h"
+#include "core/sdk/playctrl.h"
 #include "tests/support/standin_fixture.h"
 
 namespace {

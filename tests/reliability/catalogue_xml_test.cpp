@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/sdk/hcnetsdk.h"
 #include "tests/support/standin_fixture.h"
 #include "tests/support/xmlrpc_reader.h"
 #include "zvplugin.h"

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/sdk/hcnetsdk.h"
-#include "plugin/sdk/playctrl.h"
-#include "plugin/stream_handle.h"
+#include "core/sdk/hcnetsdk.h"
+#include "core/sdk/playctrl.h"
+#include "core/stream_handle.h"
 #include "tests/support/standin_fixture.h"
 #include "zvplugin.h"
 

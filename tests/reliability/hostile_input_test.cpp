@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/sdk/hcnetsdk.h"
 #include "tests/support/standin_fixture.h"
 #include "zvplugin.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/sdk/hcnetsdk.h"
-#include "plugin/stream_handle.h"
+#include "core/sdk/hcnetsdk.h"
+#include "core/stream_handle.h"
 #include "tests/reliability/failing_allocator.h"
 #include "tests/support/standin_fixture.h"
 #include "zvplugin.h"

@@ -1,4 +1,4 @@
-#include "plugin/device_login.h"
+#include "core/device_login.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <exception>
 
-#include "plugin/device_address.h"
-#include "plugin/platform.h"
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/device_address.h"
+#include "core/platform.h"
+#include "core/sdk/hcnetsdk.h"
 #include "zvplugin.h"
 
 namespace zv {

@@ -3,8 +3,8 @@
 // plug-in's records, and no exception ever reaches the host.
 #include <type_traits>
 
-#include "plugin/device_login.h"
-#include "plugin/stream_handle.h"
+#include "core/device_login.h"
+#include "core/stream_handle.h"
 #include "zvplugin.h"
 
 namespace zv {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/sdk/vendor_api.h"
+#include "core/sdk/vendor_api.h"
 
 namespace zv::sdk {
 

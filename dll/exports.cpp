@@ -1,14 +1,14 @@
 // The plug-in's export table: each export checks its arguments, calls one
 // internal function and maps the outcome to its documented result.
 #include "catalogue/device_query.h"
+#include "core/device_login.h"
+#include "core/lifecycle.h"
+#include "dll/export_guard.h"
+#include "dll/export_macros.h"
 #include "live/camera_control.h"
 #include "live/live_stream.h"
 #include "playback/playback_stream.h"
 #include "playback/transport.h"
-#include "plugin/device_login.h"
-#include "plugin/export_guard.h"
-#include "plugin/export_macros.h"
-#include "plugin/lifecycle.h"
 #include "zvplugin.h"
 
 using zv::guarded;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "plugin/device_login.h"
+#include "core/device_login.h"
 #include "tests/support/standin_fixture.h"
 
 namespace {
