@@ -36,7 +36,6 @@ std::int32_t channelTotal(const sdk::DeviceInfo& info) {
 DeviceLogin* login(const char* address, const char* userName, const char* password) {
     char host[hostBufferSize] = {};
     std::uint16_t port = 0;
-    if (userName == nullptr || password == nullptr) return nullptr;
     if (!parseDeviceAddress(address, host, port)) return nullptr;
 
     sdk::LoginRequest request{};
@@ -70,13 +69,12 @@ DeviceLogin* login(const char* address, const char* userName, const char* passwo
     }
 }
 
-void logout(DeviceLogin* login) {
-    if (login == nullptr) return;
-    if (login->sdkUserId >= 0) {
-        NET_DVR_Logout(login->sdkUserId);
-        login->sdkUserId = -1;
+void logout(DeviceLogin& login) {
+    if (login.sdkUserId >= 0) {
+        NET_DVR_Logout(login.sdkUserId);
+        login.sdkUserId = noSdkUser;
     }
-    delete login;
+    delete &login;
 }
 
 int hello(const DeviceLogin& login) {

@@ -5,7 +5,6 @@
 
 namespace zv {
 
-constexpr std::int32_t noDecoderPort = -1;
 constexpr std::uint32_t decoderBufferSize = 0x100000;  // bytes per port
 constexpr std::uint32_t decoderStreamMode = 0;
 constexpr std::uint32_t decodedStreams = 3;            // pictures and audio blocks

@@ -80,7 +80,7 @@ protected:
 
 TEST_F(LiveAllocationTest, PacketAndFramePathsAllocateNothing) {
     zv::StreamHandle* stream =
-        zv::openLive(&login, 1, nullptr, countFrame, nullptr, nullptr);
+        zv::openLive(login, 1, nullptr, countFrame, nullptr, nullptr);
     ASSERT_NE(stream, nullptr);
     const std::int32_t handle = stream->sdkHandle;
     const zv::decoder::DecodedFrameInfo info{64, 32, 1, 3, 25};
@@ -104,25 +104,25 @@ TEST_F(LiveAllocationTest, PacketAndFramePathsAllocateNothing) {
 
     EXPECT_EQ(pluginAllocations.load(), 0);
     EXPECT_GT(framesSeen.load(), 0);
-    zv::closeLive(stream);
+    zv::closeLive(*stream);
 }
 
 // The counter sees allocations the plug-in makes, so the zero above means something.
 TEST_F(LiveAllocationTest, CounterSeesThePluginsOwnAllocations) {
     counting = true;
-    zv::StreamHandle* stream = zv::openLive(&login, 1, nullptr, nullptr, nullptr, nullptr);
+    zv::StreamHandle* stream = zv::openLive(login, 1, nullptr, nullptr, nullptr, nullptr);
     counting = false;
     EXPECT_EQ(pluginAllocations.exchange(0), 1);  // the record itself
-    zv::closeLive(stream);
+    if (stream != nullptr) zv::closeLive(*stream);
 }
 
 TEST_F(LiveAllocationTest, NoMemoryForTheRecordGivesStatusMinusOne) {
     std::int32_t status = 5;
     failNextPluginAllocation = true;
-    EXPECT_EQ(zv::openLive(&login, 1, nullptr, countFrame, &status, nullptr), nullptr);
+    EXPECT_EQ(zv::openLive(login, 1, nullptr, countFrame, &status, nullptr), nullptr);
     EXPECT_EQ(status, -1);
     failNextPluginAllocation = true;
-    EXPECT_EQ(zv::openLive(&login, 1, nullptr, countFrame, nullptr, nullptr), nullptr);
+    EXPECT_EQ(zv::openLive(login, 1, nullptr, countFrame, nullptr, nullptr), nullptr);
     failNextPluginAllocation = false;
     EXPECT_TRUE(names().empty());
 }
