@@ -24,10 +24,7 @@ constexpr CodeCommand presetCruiseCommands[] = {{15, 8},  {16, 9},  {17, 39}, {1
 // The level sent for each host level step 1 to 10.
 constexpr std::uint32_t imageLevels[] = {0, 25, 50, 75, 100, 128, 160, 192, 224, 255};
 
-constexpr std::uint32_t videoEffectReset = 6;
 constexpr std::int32_t lastImageType = 6;
-constexpr std::uint16_t jpegSize = 255;
-constexpr std::uint16_t jpegQuality = 2;
 
 bool hasSdkStream(const StreamHandle& stream) { return stream.sdkHandle >= 0; }
 
@@ -63,8 +60,9 @@ int remoteControl(std::int32_t sdkUserId, const StreamHandle& stream, std::int32
         return ZV_LEVEL_OUT_OF_RANGE;
     if (type == 0) {
         // The client-side picture values of this stream; the answer is not ours to report.
-        NET_DVR_ClientSetVideoEffect(stream.sdkHandle, videoEffectReset, videoEffectReset,
-                                     videoEffectReset, videoEffectReset);
+        NET_DVR_ClientSetVideoEffect(stream.sdkHandle, sdk::videoEffectReset,
+                                     sdk::videoEffectReset, sdk::videoEffectReset,
+                                     sdk::videoEffectReset);
         return ZV_DONE;
     }
     if (type < 0 || type > lastImageType) return ZV_DONE;  // no action for these types
@@ -81,7 +79,7 @@ int remoteControl(std::int32_t sdkUserId, const StreamHandle& stream, std::int32
 int captureJpeg(std::int32_t sdkUserId, const StreamHandle& stream, const char* fileName,
                 std::int32_t channel) {
     if (!hasSdkStream(stream)) return ZV_FAILED;
-    sdk::JpegRequest request{jpegSize, jpegQuality};
+    sdk::JpegRequest request{sdk::jpegSize, sdk::jpegQuality};
     if (NET_DVR_CaptureJPEGPicture(sdkUserId, channel, &request, const_cast<char*>(fileName)) != 0)
         return ZV_DONE;
     // A refusal must never read as success, also when the SDK names no code.

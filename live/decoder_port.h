@@ -6,8 +6,6 @@
 namespace zv {
 
 constexpr std::uint32_t decoderBufferSize = 0x100000;  // bytes per port
-constexpr std::uint32_t decoderStreamMode = 0;
-constexpr std::uint32_t decodedStreams = 3;            // pictures and audio blocks
 
 // Takes a fresh decoder port, opens it on the stream header and starts
 // decoding into the stream's window with frames going to onDecodedFrame.

@@ -5,7 +5,6 @@
 
 namespace zv {
 
-constexpr std::uint32_t headerDataType = 1;
 constexpr unsigned retryIntervalMs = 10;
 
 // The SDK's raw-data callback of a decoded live stream; the user value is

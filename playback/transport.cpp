@@ -7,9 +7,6 @@ namespace zv {
 
 namespace {
 
-// A progress figure of this much or more means the range has been played.
-constexpr std::uint32_t progressAtEnd = 100;
-
 bool usable(const StreamHandle& stream) { return stream.sdkHandle >= 0; }
 
 // The SDK's truth value as a transport result.
@@ -54,7 +51,7 @@ std::uint32_t playbackPosition(const StreamHandle& stream) {
     if (!usable(stream)) return ZV_POSITION_UNKNOWN;
     std::uint32_t progress = 0;
     if (NET_DVR_PlayBackControl(stream.sdkHandle, sdk::playbackProgress, 0, &progress) == 1 &&
-        progress >= progressAtEnd)
+        progress >= sdk::playbackProgressAtEnd)
         return stream.endTime;
     // A failed progress query is no failure: the picture's own time decides.
     sdk::DeviceTime shown{};
