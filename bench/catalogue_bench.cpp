@@ -2,72 +2,33 @@
 // writer that produces the same bytes into one reserved string.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
-#include <new>
 #include <sys/resource.h>
 #include <string>
 #include <vector>
 
 #include "catalogue/device_query.h"
 #include "core/device_login.h"
-#include "core/sdk/hcnetsdk.h"
 #include "standin/zvsim.h"
-
-// operator new hands out malloc's blocks and operator delete frees them,
-// which the compiler's pairing check cannot follow.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Live and peak bytes that the plug-in's code (not the stand-ins') holds on
-// the heap, counted only while `counting` is set: one query before the timing
-// loop is counted, the timed ones are not, so the timed paths run on the plain
-// allocator. Blocks are counted by their usable size, which needs no header.
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long long> liveBytes{0};
-std::atomic<long long> peakBytes{0};
-
-bool countsNow() { return counting.load(std::memory_order_relaxed) && zvsim_inStandin() == 0; }
-}  // namespace
-
-void* operator new(std::size_t size) {
-    void* p = std::malloc(size != 0 ? size : 1);
-    if (p == nullptr) throw std::bad_alloc();
-    if (countsNow()) {
-        const long long now = liveBytes += static_cast<long long>(malloc_usable_size(p));
-        long long peak = peakBytes.load();
-        while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-        }
-    }
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (p == nullptr) return;
-    if (countsNow()) liveBytes -= static_cast<long long>(malloc_usable_size(p));
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+#include "tests/support/allocation_hook.h"
+#include "tests/support/channel_device.h"
 
 namespace {
 
 zv::DeviceLogin deviceWith(std::int32_t channels) {
-    zvsim_reset();
+    zvsim_startScript();
     zvsim_setLogging(0);
-    std::vector<unsigned char> config(zv::sdk::channelConfigSize, 0);
-    const std::uint32_t base = 1;
-    std::memcpy(config.data() + zv::sdk::channelConfigBaseOffset, &base, sizeof(base));
-    for (std::size_t i = 0; zv::sdk::channelConfigTableOffset + zv::sdk::channelConfigEntrySize * i + 16 <= config.size(); ++i) {
+    ChannelConfigRecord config(1);
+    for (std::size_t i = 0; channelConfigLayout.entry(i) + 16 <= config.bytes.size(); ++i) {
         char ip[16];
         std::snprintf(ip, sizeof(ip), "10.0.%u.%u", static_cast<unsigned>(i / 250),
                       static_cast<unsigned>(i % 250 + 1));
-        std::memcpy(config.data() + zv::sdk::channelConfigTableOffset + zv::sdk::channelConfigEntrySize * i,
-                    ip, std::strlen(ip));
+        config.setEntry(i, ip);
     }
-    zvsim_setOutput("NET_DVR_GetDVRConfig", config.data(), static_cast<int>(config.size()));
+    config.script();
     zv::DeviceLogin login;
     login.sdkUserId = 0;
     login.channelCount = channels;
@@ -100,7 +61,7 @@ std::string singlePass(const zv::DeviceLogin& login, const unsigned char* config
     const std::int32_t count = login.channelCount;
     const auto dockId = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(&login));
     std::uint32_t base = 0;
-    std::memcpy(&base, config + zv::sdk::channelConfigBaseOffset, sizeof(base));
+    std::memcpy(&base, config + channelConfigLayout.baseOffset, sizeof(base));
     out += "<value><struct>";
     appendInt(out, "count", count);
     if (count > 0) {
@@ -113,11 +74,10 @@ std::string singlePass(const zv::DeviceLogin& login, const unsigned char* config
             appendInt(out, "dome", 1);
             appendInt(out, "enabled", 1);
             appendInt(out, "id", static_cast<std::int32_t>(base + static_cast<std::uint32_t>(i)));
-            const std::size_t offset = zv::sdk::channelConfigTableOffset +
-                                       zv::sdk::channelConfigEntrySize * static_cast<std::size_t>(i);
-            if (offset < zv::sdk::channelConfigSize) {
+            const std::size_t offset = channelConfigLayout.entry(static_cast<std::size_t>(i));
+            if (offset < channelConfigLayout.size) {
                 const char* ip = reinterpret_cast<const char*>(config + offset);
-                appendText(out, "ip", ip, strnlen(ip, zv::sdk::channelConfigSize - offset));
+                appendText(out, "ip", ip, strnlen(ip, channelConfigLayout.size - offset));
             } else {
                 appendText(out, "ip", "", 0);
             }
@@ -143,7 +103,7 @@ long minorFaults() {
 void catalogue(benchmark::State& state) {
     const auto channels = static_cast<std::int32_t>(state.range(0));
     const zv::DeviceLogin login = deviceWith(channels);
-    std::vector<unsigned char> config(zv::sdk::channelConfigSize);
+    std::vector<unsigned char> config(channelConfigLayout.size);
     zvsim_output("NET_DVR_GetDVRConfig", config.data(), static_cast<int>(config.size()));
 
     const std::size_t capacity = 1u << 27;
@@ -153,14 +113,13 @@ void catalogue(benchmark::State& state) {
     const std::string reference = singlePass(login, config.data(), length);
     if (reference != std::string(buffer, length)) state.SkipWithError("texts differ");
 
-    // Peak memory of one query, above what was live before it.
-    liveBytes = 0;
-    peakBytes = 0;
-    counting = true;
+    // Peak memory that the plug-in's code (not the stand-ins') holds on the
+    // heap during one query. Only this query is watched, not the timed ones.
+    allocation_hook::arm();
     zv::queryDevice(login, buffer, capacity, &length);
-    counting = false;
-    const long long queryPeak = peakBytes.load();
-    if (liveBytes.load() != 0) state.SkipWithError("the counted query left bytes behind");
+    allocation_hook::disarm();
+    const auto queryPeak = allocation_hook::peakBytes();
+    if (allocation_hook::heldBytes() != 0) state.SkipWithError("the counted query left bytes behind");
 
     // Page faults (fresh pages from the system) per query and per single
     // pass, over a few untimed rounds run like the timed ones.

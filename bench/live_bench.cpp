@@ -118,7 +118,7 @@ void millionPacketsThroughStandinThreads(benchmark::State& state) {
     zv::DeviceLogin login{0, 1};
     std::int64_t dropped = 0;
     for (auto _ : state) {
-        zvsim_reset();
+        zvsim_startScript();
         zvsim_setLogging(0);
         zvsim_decodeEachInput(&frameInfo, picture, 16 * 16);
         std::atomic<std::int64_t> frames{0};
@@ -133,7 +133,7 @@ void millionPacketsThroughStandinThreads(benchmark::State& state) {
                    (expected - frames.load());
         zv::closeLive(*stream);
     }
-    zvsim_reset();
+    zvsim_startScript();
     state.SetItemsProcessed(state.iterations() * packets);
     state.counters["dropped"] = static_cast<double>(dropped);
     if (dropped != 0) state.SkipWithError("packets or frames were lost");

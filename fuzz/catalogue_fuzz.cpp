@@ -17,6 +17,7 @@
 #include "fuzz/shadow_escape.h"
 #include "core/sdk/hcnetsdk.h"
 #include "standin/zvsim.h"
+#include "tests/support/channel_device.h"
 #include "zvplugin.h"
 
 namespace {
@@ -65,19 +66,19 @@ void textMember(std::string& out, const char* name, const std::string& text) {
     out += "</value></member>";
 }
 
-// The catalogue text for `count` rows: entry i of the device table is the
-// text at 200 + 296 i, ending at its terminator or at the record's end; rows
-// whose entry would start past the record have an empty "ip".
+// The catalogue text for `count` rows: row i's "ip" is entry i of the device
+// table, ending at its terminator or at the record's end; rows whose entry
+// would start past the record have an empty "ip".
 std::string expectedText(const std::vector<unsigned char>& config, std::int32_t count,
                          std::int32_t dockId) {
     std::uint32_t base = 0;
-    std::memcpy(&base, config.data() + 16, 4);
+    std::memcpy(&base, config.data() + channelConfigLayout.baseOffset, 4);
     std::string out = "<value><struct>";
     intMember(out, "count", count);
     if (count > 0) {
         out += "<member><name>rows</name><value><array><data>";
         for (std::int32_t i = 0; i < count; ++i) {
-            const std::size_t offset = 200 + 296 * static_cast<std::size_t>(i);
+            const std::size_t offset = channelConfigLayout.entry(static_cast<std::size_t>(i));
             std::string ip;
             for (std::size_t k = offset; k < config.size() && config[k] != 0; ++k)
                 ip += static_cast<char>(config[k]);
@@ -134,13 +135,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         info.extraChannelCountHigh = 0;
     }
 
-    std::vector<unsigned char> config(zv::sdk::channelConfigSize, fill);
+    std::vector<unsigned char> config(channelConfigLayout.size, fill);
     const std::size_t at = (static_cast<std::size_t>(data[5]) | (static_cast<std::size_t>(data[6]) << 8)) * 4 %
                            config.size();
     const std::size_t laid = std::min(size - 12, config.size() - at);
     std::memcpy(config.data() + at, data + 12, laid);
 
-    zvsim_reset();
+    zvsim_startScript();
     zvsim_setLogging(0);
     zvsim::setOutput("NET_DVR_Login_V40", info);
     zvsim_setOutput("NET_DVR_GetDVRConfig", config.data(), static_cast<int>(config.size()));

@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool refused = (flags & 8) != 0;
     const std::uint32_t errorCode = flags >> 4;
 
-    zvsim_reset();
+    zvsim_startScript();
     if (refused) {
         zvsim_setResult("NET_DVR_Login_V40", -1 - static_cast<int>(errorCode));
         zvsim_setLastError(errorCode);

@@ -1,9 +1,9 @@
 // Stand-in decoding library: ports, stream input and the decoder threads
-// (standin/decoder_ports.h). Scripted results take precedence; the default
-// result says whether the port exists (and, for input, whether its buffer
-// had room).
+// (standin/decoder_port.h) fed with scripted frames. Scripted results take
+// precedence; the default result says whether the port exists (and, for
+// input, whether its buffer had room).
 #include "core/sdk/playctrl.h"
-#include "standin/decoder_ports.h"
+#include "standin/scripted_frames.h"
 #include "standin/sim/sim.h"
 #include "standin/standin_call.h"
 
@@ -16,19 +16,17 @@ Bool ZV_VENDOR_CALL PlayM4_GetPort(std::int32_t* port) {
     if (!zvsim_scripted()) return sim::getPort(port);
     StandinScope scope;
     record("PlayM4_GetPort", {address(port)});
-    const auto taken = port != nullptr ? takePort() : nullptr;
-    if (taken) {
-        *port = taken->number();
-        zvsim_resourceChanged("port", 1);
-    }
-    return static_cast<Bool>(result("PlayM4_GetPort", taken ? 1 : 0));
+    const std::int32_t taken = port != nullptr ? scriptedPorts().take() : -1;
+    if (taken >= 0) *port = taken;
+    return static_cast<Bool>(result("PlayM4_GetPort", taken >= 0 ? 1 : 0));
 }
 
 Bool ZV_VENDOR_CALL PlayM4_SetStreamOpenMode(std::int32_t port, std::uint32_t mode) {
     if (!zvsim_scripted()) return sim::setStreamOpenMode(port, mode);
     StandinScope scope;
     record("PlayM4_SetStreamOpenMode", {port, mode});
-    return static_cast<Bool>(result("PlayM4_SetStreamOpenMode", findPort(port) ? 1 : 0));
+    const bool taken = scriptedPorts().contains(port);
+    return static_cast<Bool>(result("PlayM4_SetStreamOpenMode", taken ? 1 : 0));
 }
 
 Bool ZV_VENDOR_CALL PlayM4_OpenStream(std::int32_t port, std::uint8_t* header,
@@ -37,7 +35,7 @@ Bool ZV_VENDOR_CALL PlayM4_OpenStream(std::int32_t port, std::uint8_t* header,
     StandinScope scope;
     record("PlayM4_OpenStream", {port, address(header), headerSize, bufferSize},
            {bytes(header, headerSize)});
-    const auto target = findPort(port);
+    const auto target = scriptedPorts().find(port);
     const auto ok = static_cast<Bool>(result("PlayM4_OpenStream", target ? 1 : 0));
     if (ok != 0 && target) target->open(bufferSize);
     return ok;
@@ -47,7 +45,8 @@ Bool ZV_VENDOR_CALL PlayM4_SetDecCBStream(std::int32_t port, std::uint32_t strea
     if (!zvsim_scripted()) return sim::setDecodeStreams(port, streams);
     StandinScope scope;
     record("PlayM4_SetDecCBStream", {port, streams});
-    return static_cast<Bool>(result("PlayM4_SetDecCBStream", findPort(port) ? 1 : 0));
+    const bool taken = scriptedPorts().contains(port);
+    return static_cast<Bool>(result("PlayM4_SetDecCBStream", taken ? 1 : 0));
 }
 
 Bool ZV_VENDOR_CALL PlayM4_SetDecCallBackMend(std::int32_t port, DecodeCallback callback,
@@ -56,7 +55,7 @@ Bool ZV_VENDOR_CALL PlayM4_SetDecCallBackMend(std::int32_t port, DecodeCallback 
     StandinScope scope;
     record("PlayM4_SetDecCallBackMend",
            {port, address(reinterpret_cast<void*>(callback)), address(user)});
-    const auto target = findPort(port);
+    const auto target = scriptedPorts().find(port);
     if (target) target->setCallback(callback, user);
     return static_cast<Bool>(result("PlayM4_SetDecCallBackMend", target ? 1 : 0));
 }
@@ -65,7 +64,7 @@ Bool ZV_VENDOR_CALL PlayM4_Play(std::int32_t port, void* window) {
     if (!zvsim_scripted()) return sim::play(port, window);
     StandinScope scope;
     record("PlayM4_Play", {port, address(window)});
-    const auto target = findPort(port);
+    const auto target = scriptedPorts().find(port);
     if (target) target->setPlaying(true);
     return static_cast<Bool>(result("PlayM4_Play", target ? 1 : 0));
 }
@@ -76,13 +75,10 @@ Bool ZV_VENDOR_CALL PlayM4_InputData(std::int32_t port, std::uint8_t* data, std:
     if (!zvsim_scripted()) return sim::inputData(port, data, size);
     StandinScope scope;
     record("PlayM4_InputData", {port, address(data), size}, {bytes(data, size)});
-    const auto target = findPort(port);
+    const auto target = scriptedPorts().find(port);
     const bool room = target && target->hasRoom(size);
     const auto ok = static_cast<Bool>(result("PlayM4_InputData", room ? 1 : 0));
-    if (ok != 0 && target) {
-        countAcceptedInput();
-        target->acceptInput(size, frameOfEachInput());
-    }
+    if (ok != 0 && target) target->accept(size, frameOfEachInput());
     return ok;
 }
 
@@ -90,7 +86,7 @@ Bool ZV_VENDOR_CALL PlayM4_Stop(std::int32_t port) {
     if (!zvsim_scripted()) return sim::stop(port);
     StandinScope scope;
     record("PlayM4_Stop", {port});
-    const auto target = findPort(port);
+    const auto target = scriptedPorts().find(port);
     if (target) target->setPlaying(false);
     return static_cast<Bool>(result("PlayM4_Stop", target ? 1 : 0));
 }
@@ -99,7 +95,7 @@ Bool ZV_VENDOR_CALL PlayM4_CloseStream(std::int32_t port) {
     if (!zvsim_scripted()) return sim::closeStream(port);
     StandinScope scope;
     record("PlayM4_CloseStream", {port});
-    const auto target = findPort(port);
+    const auto target = scriptedPorts().find(port);
     if (target) target->close();
     return static_cast<Bool>(result("PlayM4_CloseStream", target ? 1 : 0));
 }
@@ -109,11 +105,7 @@ Bool ZV_VENDOR_CALL PlayM4_FreePort(std::int32_t port) {
     if (!zvsim_scripted()) return sim::freePort(port);
     StandinScope scope;
     record("PlayM4_FreePort", {port});
-    const auto freed = removePort(port);
-    if (freed) {
-        freed->stop();
-        zvsim_resourceChanged("port", -1);
-    }
+    const bool freed = scriptedPorts().release(port);
     return static_cast<Bool>(result("PlayM4_FreePort", freed ? 1 : 0));
 }
 

@@ -24,8 +24,8 @@ class DeliveryThread {
 public:
     using Handler = std::function<void(Item&)>;
 
-    explicit DeliveryThread(Handler handler)
-        : handler(std::move(handler)), thread([this] { run(); }) {}
+    explicit DeliveryThread(Handler onItem)
+        : handler(std::move(onItem)), thread([this] { run(); }) {}
     ~DeliveryThread() { stop(); }
     DeliveryThread(const DeliveryThread&) = delete;
     DeliveryThread& operator=(const DeliveryThread&) = delete;

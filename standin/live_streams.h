@@ -8,6 +8,7 @@
 
 #include "core/sdk/hcnetsdk.h"
 #include "standin/delivery_thread.h"
+#include "standin/handle_table.h"
 
 namespace zvsim {
 
@@ -18,8 +19,8 @@ struct Packet {
 
 class LiveStream {
 public:
-    explicit LiveStream(std::int32_t playHandle);
-    void setCallback(zv::sdk::RealDataCallback callback, void* user);
+    explicit LiveStream(std::int32_t handle);
+    void setCallback(zv::sdk::RealDataCallback target, void* targetUser);
     // Queues a packet for the callback; packets handed over while no
     // callback is registered are discarded.
     bool post(Packet packet, std::uint64_t times = 1);
@@ -36,11 +37,12 @@ private:
     DeliveryThread<Packet> thread;  // last: it may deliver as soon as it exists
 };
 
-// The table of open streams. A stream found here stays usable while the
-// caller holds it, even if it is removed meanwhile.
-// False when a stream of that handle was open already: it is stopped and replaced.
-bool addLiveStream(std::int32_t playHandle);
-std::shared_ptr<LiveStream> findLiveStream(std::int32_t playHandle);
-std::shared_ptr<LiveStream> removeLiveStream(std::int32_t playHandle);
+// The open streams. A stream found here stays usable while the caller holds
+// it, even if it is removed meanwhile.
+using LiveStreamTable = HandleTable<std::shared_ptr<LiveStream>>;
+LiveStreamTable& liveStreams();
+
+// Stops a stream: NET_DVR_StopRealPlay's way of taking one out of the table.
+inline void stopStream(std::shared_ptr<LiveStream>& stream) { stream->stop(); }
 
 }  // namespace zvsim

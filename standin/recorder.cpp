@@ -13,17 +13,10 @@
 
 namespace {
 
-struct RecordedCall {
-    std::string name;
-    std::vector<int64_t> args;
-    std::vector<std::vector<unsigned char>> blobs;
-    std::vector<bool> blobIsNull;
-};
-
 struct State {
     std::mutex mutex;
     bool scripted = false;
-    std::deque<RecordedCall> log;  // a deque keeps names stable while it grows
+    std::deque<zvsim::Call> log;  // a deque keeps names stable while it grows
     // Transparent comparison: looking a name up builds no string.
     std::map<std::string, int64_t, std::less<>> results;
     std::map<std::pair<std::string, int64_t>, int64_t> keyedResults;
@@ -32,7 +25,7 @@ struct State {
     std::map<std::string, int> resources;
     std::string debugText;
     std::atomic<bool> logging{true};
-    std::vector<void (*)(void)> resetHooks;
+    std::vector<void (*)(void)> clearHooks;
 };
 
 State& state() {
@@ -52,11 +45,11 @@ void clearScript(State& s) {
     s.logging.store(true);
 }
 
-void runResetHooks(State& s) {
+void runClearHooks(State& s) {
     std::vector<void (*)(void)> hooks;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        hooks = s.resetHooks;
+        hooks = s.clearHooks;
     }
     for (auto hook : hooks) hook();
 }
@@ -65,14 +58,14 @@ void runResetHooks(State& s) {
 
 extern "C" {
 
-ZVSIM_API void zvsim_reset(void) {
+ZVSIM_API void zvsim_startScript(void) {
     State& s = state();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         s.scripted = true;
         clearScript(s);
     }
-    runResetHooks(s);
+    runClearHooks(s);
 }
 
 ZVSIM_API void zvsim_simulate(void) {
@@ -82,13 +75,13 @@ ZVSIM_API void zvsim_simulate(void) {
         s.scripted = false;
         clearScript(s);
     }
-    runResetHooks(s);
+    runClearHooks(s);
 }
 
-ZVSIM_API void zvsim_onReset(void (*hook)(void)) {
+ZVSIM_API void zvsim_onClear(void (*hook)(void)) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.resetHooks.push_back(hook);
+    s.clearHooks.push_back(hook);
 }
 
 ZVSIM_API void zvsim_setLogging(int enabled) { state().logging.store(enabled != 0); }
@@ -139,7 +132,7 @@ ZVSIM_API int zvsim_callBlob(int call, int blob, void* out, int capacity) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (call < 0 || static_cast<size_t>(call) >= s.log.size()) return -1;
-    const RecordedCall& c = s.log[static_cast<size_t>(call)];
+    const zvsim::Call& c = s.log[static_cast<size_t>(call)];
     if (blob < 0 || static_cast<size_t>(blob) >= c.blobs.size()) return -1;
     if (c.blobIsNull[static_cast<size_t>(blob)]) return -1;
     const auto& bytes = c.blobs[static_cast<size_t>(blob)];
@@ -212,7 +205,7 @@ ZVSIM_API void zvsim_leave(void) { --standinDepth; }
 ZVSIM_API void zvsim_record(const char* function, const int64_t* args, int argCount,
                             const ZvsimBlob* blobs, int blobCount) {
     if (!state().logging.load(std::memory_order_relaxed)) return;
-    RecordedCall call;
+    zvsim::Call call;
     call.name = function;
     call.args.assign(args, args + argCount);
     for (int i = 0; i < blobCount; ++i) {
@@ -255,7 +248,7 @@ ZVSIM_API int zvsim_output(const char* function, void* out, int capacity) {
 
 }  // extern "C"
 
-// Used by the debugger-output capture beside this file.
+// Used by the debugger-output capture (standin/platform.cpp).
 void zvsimAppendDebugText(const char* text) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);

@@ -1,9 +1,6 @@
 // Stand-in network library: start, stop, login and device queries.
-#include <atomic>
-#include <mutex>
-#include <set>
-
 #include "core/sdk/hcnetsdk.h"
+#include "standin/handle_table.h"
 #include "standin/sim/sim.h"
 #include "standin/standin_call.h"
 
@@ -11,13 +8,11 @@ using namespace zvsim;
 
 namespace {
 
-std::mutex loginMutex;
-// A multiset: a script may hand out the same id to several logins.
-std::multiset<std::int32_t>& activeLogins() {
-    static auto* ids = new std::multiset<std::int32_t>;
+// A script may hand out the same id to several logins; each is held.
+HandleTable<>& logins() {
+    static auto* ids = new HandleTable<>("login");  // lives until the process ends
     return *ids;
 }
-std::atomic<std::int32_t> nextLoginId{0};
 
 }  // namespace
 
@@ -49,12 +44,10 @@ std::int32_t ZV_VENDOR_CALL NET_DVR_Login_V40(LoginRequest* request, DeviceInfo*
     StandinScope scope;
     record("NET_DVR_Login_V40", {address(request), address(info)},
            {bytes(request, sizeof(LoginRequest)), bytes(info, sizeof(DeviceInfo))});
-    const auto id = static_cast<std::int32_t>(result("NET_DVR_Login_V40", nextLoginId++));
+    const auto id = static_cast<std::int32_t>(result("NET_DVR_Login_V40", logins().nextNumber()));
     if (id >= 0) {
         output("NET_DVR_Login_V40", info);
-        std::lock_guard<std::mutex> lock(loginMutex);
-        activeLogins().insert(id);
-        zvsim_resourceChanged("login", 1);
+        logins().add(id);
     }
     return id;
 }
@@ -63,14 +56,7 @@ Bool ZV_VENDOR_CALL NET_DVR_Logout(std::int32_t userId) {
     if (!zvsim_scripted()) return sim::logout(userId);
     StandinScope scope;
     record("NET_DVR_Logout", {userId});
-    {
-        std::lock_guard<std::mutex> lock(loginMutex);
-        const auto found = activeLogins().find(userId);
-        if (found != activeLogins().end()) {
-            activeLogins().erase(found);
-            zvsim_resourceChanged("login", -1);
-        }
-    }
+    logins().remove(userId);  // only a logout of an id that is held releases a login
     return static_cast<Bool>(result("NET_DVR_Logout", 1));
 }
 

@@ -1,17 +1,11 @@
 // Stand-in network library: live streams and camera control. Each open
 // stream delivers its packets on a thread of its own (standin/live_streams.h).
-#include <atomic>
-
 #include "core/sdk/hcnetsdk.h"
 #include "standin/live_streams.h"
 #include "standin/sim/sim.h"
 #include "standin/standin_call.h"
 
 using namespace zvsim;
-
-namespace {
-std::atomic<std::int32_t> nextPlayHandle{0};
-}  // namespace
 
 extern "C" {
 
@@ -22,11 +16,14 @@ std::int32_t ZV_VENDOR_CALL NET_DVR_RealPlay_V40(std::int32_t userId, PreviewReq
     record("NET_DVR_RealPlay_V40",
            {userId, address(request), address(reinterpret_cast<void*>(callback)), address(user)},
            {bytes(request, sizeof(PreviewRequest))});
-    const auto handle = static_cast<std::int32_t>(result("NET_DVR_RealPlay_V40", nextPlayHandle++));
+    LiveStreamTable& streams = liveStreams();
+    const auto handle =
+        static_cast<std::int32_t>(result("NET_DVR_RealPlay_V40", streams.nextNumber()));
     if (handle >= 0) {
-        if (addLiveStream(handle)) zvsim_resourceChanged("live", 1);
-        const auto stream = findLiveStream(handle);
-        if (stream && callback != nullptr) stream->setCallback(callback, user);
+        auto stream = std::make_shared<LiveStream>(handle);
+        if (callback != nullptr) stream->setCallback(callback, user);
+        streams.remove(handle, stopStream);  // a scripted handle given out twice
+        streams.add(handle, std::move(stream));
     }
     return handle;
 }
@@ -37,7 +34,7 @@ Bool ZV_VENDOR_CALL NET_DVR_SetRealDataCallBack(std::int32_t playHandle, RealDat
     StandinScope scope;
     record("NET_DVR_SetRealDataCallBack",
            {playHandle, address(reinterpret_cast<void*>(callback)), address(user)});
-    const auto stream = findLiveStream(playHandle);
+    const auto stream = liveStreams().find(playHandle);
     if (stream) stream->setCallback(callback, user);
     return static_cast<Bool>(result("NET_DVR_SetRealDataCallBack", stream ? 1 : 0));
 }
@@ -47,12 +44,8 @@ Bool ZV_VENDOR_CALL NET_DVR_StopRealPlay(std::int32_t playHandle) {
     if (!zvsim_scripted()) return sim::stopRealPlay(playHandle);
     StandinScope scope;
     record("NET_DVR_StopRealPlay", {playHandle});
-    const auto stream = removeLiveStream(playHandle);
-    if (stream) {
-        stream->stop();
-        zvsim_resourceChanged("live", -1);
-    }
-    return static_cast<Bool>(result("NET_DVR_StopRealPlay", stream ? 1 : 0));
+    const bool stopped = liveStreams().remove(playHandle, stopStream);
+    return static_cast<Bool>(result("NET_DVR_StopRealPlay", stopped ? 1 : 0));
 }
 
 Bool ZV_VENDOR_CALL NET_DVR_PTZControl(std::int32_t playHandle, std::uint32_t command,

@@ -1,23 +1,18 @@
 // Stand-in network library: playback by time range.
-#include <atomic>
-#include <mutex>
-#include <set>
-
 #include "core/sdk/hcnetsdk.h"
+#include "standin/handle_table.h"
 #include "standin/sim/sim.h"
 #include "standin/standin_call.h"
 
 using namespace zvsim;
 
 namespace {
-std::atomic<std::int32_t> nextPlaybackHandle{0};
 
-// Only a stop of a handle that is open releases a playback.
-std::mutex playbackMutex;
-std::multiset<std::int32_t>& openPlaybacks() {
-    static auto* handles = new std::multiset<std::int32_t>;
+HandleTable<>& playbacks() {
+    static auto* handles = new HandleTable<>("playback");  // lives until the process ends
     return *handles;
 }
+
 }  // namespace
 
 extern "C" {
@@ -31,12 +26,8 @@ std::int32_t ZV_VENDOR_CALL NET_DVR_PlayBackByTime(std::int32_t userId, std::int
            {userId, channel, address(start), address(end), address(window)},
            {bytes(start, sizeof(DeviceTime)), bytes(end, sizeof(DeviceTime))});
     const auto handle =
-        static_cast<std::int32_t>(result("NET_DVR_PlayBackByTime", nextPlaybackHandle++));
-    if (handle >= 0) {
-        std::lock_guard<std::mutex> lock(playbackMutex);
-        openPlaybacks().insert(handle);
-        zvsim_resourceChanged("playback", 1);
-    }
+        static_cast<std::int32_t>(result("NET_DVR_PlayBackByTime", playbacks().nextNumber()));
+    if (handle >= 0) playbacks().add(handle);
     return handle;
 }
 
@@ -44,14 +35,7 @@ Bool ZV_VENDOR_CALL NET_DVR_StopPlayBack(std::int32_t playHandle) {
     if (!zvsim_scripted()) return sim::stopPlayBack(playHandle);
     StandinScope scope;
     record("NET_DVR_StopPlayBack", {playHandle});
-    {
-        std::lock_guard<std::mutex> lock(playbackMutex);
-        const auto found = openPlaybacks().find(playHandle);
-        if (found != openPlaybacks().end()) {
-            openPlaybacks().erase(found);
-            zvsim_resourceChanged("playback", -1);
-        }
-    }
+    playbacks().remove(playHandle);  // only a stop of a handle that is open releases a playback
     return static_cast<Bool>(result("NET_DVR_StopPlayBack", 1));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Control interface of the stand-in vendor libraries, for tests and tools.
 //
-// The stand-ins start as a simulated device. zvsim_reset() switches them to
-// script mode: every call is recorded with its arguments and a copy of each
+// The stand-ins start as a simulated device. zvsim_startScript() switches
+// them to script mode with an empty log and script: every call is recorded with its arguments and a copy of each
 // record or text passed by address (as it was at call time), and results and
 // output records come from the script, with success as the default.
 // All functions are plain C so that they work across module boundaries.
@@ -39,13 +39,13 @@ typedef struct ZvsimBlob {
 } ZvsimBlob;
 
 // Modes
-ZVSIM_API void zvsim_reset(void);     // script mode, empty log, empty script
-ZVSIM_API void zvsim_simulate(void);  // back to the simulated device
+ZVSIM_API void zvsim_startScript(void);  // script mode, empty log, empty script
+ZVSIM_API void zvsim_simulate(void);     // back to the simulated device, empty log and script
 ZVSIM_API int zvsim_scripted(void);   // 1 in script mode
 
 // The call log, in call order across both libraries.
 ZVSIM_API int zvsim_callCount(void);
-ZVSIM_API const char* zvsim_callName(int call);  // valid until the next reset
+ZVSIM_API const char* zvsim_callName(int call);  // valid until the log is next emptied
 ZVSIM_API int zvsim_callArgCount(int call);
 ZVSIM_API int64_t zvsim_callArg(int call, int arg);
 ZVSIM_API int zvsim_callBlobCount(int call);
@@ -70,7 +70,8 @@ ZVSIM_API int zvsim_openCount(const char* resource);
 ZVSIM_API int zvsim_debugText(char* out, int capacity);
 ZVSIM_API void zvsim_clearDebugText(void);
 
-// The call log can be switched off for bulk runs; reset switches it on again.
+// The call log can be switched off for bulk runs; zvsim_startScript and
+// zvsim_simulate switch it on again.
 ZVSIM_API void zvsim_setLogging(int enabled);
 
 // Live streams. Every open stream of the network library has a delivery
@@ -87,11 +88,12 @@ ZVSIM_API int zvsim_deliverPackets(int32_t playHandle, uint32_t dataType, const 
 // Blocks until every packet queued so far was handed over (or discarded).
 ZVSIM_API int zvsim_waitPackets(int32_t playHandle);
 
-// Decoder ports. Ports are numbered from 0 and a freed number is given out
-// again; PlayM4_GetPort writes a number only while fewer than the limit (500
-// after reset) are taken. Each port's buffer takes input up to the size it
-// was opened with, and its decoder thread takes the input from there and
-// hands frames to the decode callback while the port plays.
+// Decoder ports, in both modes. Ports are numbered from 0 and a freed number
+// is given out again; PlayM4_GetPort writes a number only while fewer than
+// the port limit are taken (500 after zvsim_startScript and zvsim_simulate).
+// Each port's buffer takes input up to the size it was opened with, and its
+// decoder thread takes the input from there and hands frames to the decode
+// callback while the port plays.
 // PlayM4_FreePort discards the port's queued work and joins the thread.
 // `info` is read as the library's 20-byte frame information (null: the
 // callback gets none). zvsim_deliverFrame hands `data` over as it is, not
@@ -103,7 +105,8 @@ ZVSIM_DECODER_API int zvsim_waitFrames(int32_t port);  // every frame so far han
 ZVSIM_DECODER_API void zvsim_setPortLimit(int ports);
 // Makes every accepted input decode to this frame (bytes copied); null info: none.
 ZVSIM_DECODER_API void zvsim_decodeEachInput(const void* info, const void* data, int size);
-// Inputs accepted by PlayM4_InputData, and those the decoder threads took, since reset.
+// Inputs accepted by PlayM4_InputData, and those the decoder threads took,
+// since zvsim_startScript or zvsim_simulate.
 ZVSIM_DECODER_API int64_t zvsim_inputAccepted(void);
 ZVSIM_DECODER_API int64_t zvsim_inputDecoded(void);
 
@@ -119,8 +122,9 @@ ZVSIM_API void zvsim_record(const char* function, const int64_t* args, int argCo
 ZVSIM_API int64_t zvsim_result(const char* function, int64_t key, int64_t fallback);
 ZVSIM_API int zvsim_output(const char* function, void* out, int capacity);
 ZVSIM_API void zvsim_resourceChanged(const char* resource, int delta);
-// Runs after every reset and simulate, for state kept outside the recorder.
-ZVSIM_API void zvsim_onReset(void (*hook)(void));
+// Runs after every zvsim_startScript and zvsim_simulate, for script state
+// kept outside the recorder.
+ZVSIM_API void zvsim_onClear(void (*hook)(void));
 
 #ifdef __cplusplus
 }
@@ -130,6 +134,7 @@ ZVSIM_API void zvsim_onReset(void (*hook)(void));
 
 namespace zvsim {
 
+// One call of the log, as the recorder keeps it and tests read it.
 struct Call {
     std::string name;
     std::vector<int64_t> args;

@@ -47,62 +47,62 @@ void writeAudio(std::vector<std::uint8_t>& packet, std::uint32_t frame) {
 
 }  // namespace
 
-LiveFeed::LiveFeed(std::int32_t playHandle, std::int32_t channel)
-    : playHandle_(playHandle),
-      header_(sizeof(StreamHeader)),
-      lastFrame_(liveFrameNow()),
-      thread_([this](Tick&) { tick(); }) {
+LiveFeed::LiveFeed(std::int32_t handle, std::int32_t channel)
+    : playHandle(handle),
+      header(sizeof(StreamHeader)),
+      lastFrame(liveFrameNow()),
+      thread([this](Tick&) { tick(); }) {
     const StreamHeader fields{{headerMagic[0], headerMagic[1], headerMagic[2], headerMagic[3],
                                headerMagic[4], headerMagic[5], headerMagic[6], headerMagic[7]},
                               picture::width, picture::height, picture::framesPerSecond,
                               audioRate, channel};
-    std::memcpy(header_.data(), &fields, sizeof(fields));
-    audio_.reserve(sizeof(PacketHeader) + audioBlockBytes);
+    std::memcpy(header.data(), &fields, sizeof(fields));
+    audio.reserve(sizeof(PacketHeader) + audioBlockBytes);
     // One endless run of ticks, ended by stop().
-    thread_.post(Tick{}, std::numeric_limits<std::uint64_t>::max());
+    thread.post(Tick{}, std::numeric_limits<std::uint64_t>::max());
 }
 
-void LiveFeed::setCallback(zv::sdk::RealDataCallback callback, void* user) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    callback_ = callback;
-    user_ = user;
-    newCallback_ = true;
+void LiveFeed::setCallback(zv::sdk::RealDataCallback target, void* targetUser) {
+    std::lock_guard<std::mutex> lock(mutex);
+    callback = target;
+    user = targetUser;
+    headerDue = true;
 }
 
-void LiveFeed::deliver(zv::sdk::RealDataCallback callback, void* user, std::uint32_t type,
+void LiveFeed::deliver(zv::sdk::RealDataCallback target, void* targetUser, std::uint32_t type,
                        std::vector<std::uint8_t>& packet) {
-    if (callback == nullptr) return;
+    if (target == nullptr) return;
     PluginScope plugin;
-    callback(playHandle_, type, packet.data(), static_cast<std::uint32_t>(packet.size()), user);
+    target(playHandle, type, packet.data(), static_cast<std::uint32_t>(packet.size()), targetUser);
 }
 
 void LiveFeed::tick() {
-    std::this_thread::sleep_until(liveFrameStart(lastFrame_ + 1));
-    zv::sdk::RealDataCallback callback;
-    void* user;
+    std::this_thread::sleep_until(liveFrameStart(lastFrame + 1));
+    zv::sdk::RealDataCallback target;
+    void* targetUser;
     bool sendHeader;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        callback = callback_;
-        user = user_;
-        sendHeader = newCallback_ && callback_ != nullptr;
-        if (sendHeader) newCallback_ = false;
+        std::lock_guard<std::mutex> lock(mutex);
+        target = callback;
+        targetUser = user;
+        sendHeader = headerDue && callback != nullptr;
+        if (sendHeader) headerDue = false;
     }
-    if (sendHeader) deliver(callback, user, headerDataType, header_);
+    if (sendHeader) deliver(target, targetUser, headerDataType, header);
     // Every frame since the last tick, in order: a coarse timer delays
     // packets but loses none.
     const std::uint32_t now = liveFrameNow();
-    if (callback == nullptr) {
-        lastFrame_ = now;  // nobody takes the stream's data yet
+    if (target == nullptr) {
+        lastFrame = now;  // nobody takes the stream's data yet
         return;
     }
-    if (now - lastFrame_ > catchUpLimit) lastFrame_ = now - 1;
-    while (lastFrame_ != now) {
-        ++lastFrame_;
-        writeVideo(video_, lastFrame_);
-        writeAudio(audio_, lastFrame_);
-        deliver(callback, user, streamDataType, video_);
-        deliver(callback, user, streamDataType, audio_);
+    if (now - lastFrame > catchUpLimit) lastFrame = now - 1;
+    while (lastFrame != now) {
+        ++lastFrame;
+        writeVideo(video, lastFrame);
+        writeAudio(audio, lastFrame);
+        deliver(target, targetUser, streamDataType, video);
+        deliver(target, targetUser, streamDataType, audio);
     }
 }
 

@@ -15,32 +15,32 @@ namespace zvsim::sim {
 
 class LiveFeed {
 public:
-    LiveFeed(std::int32_t playHandle, std::int32_t channel);
+    LiveFeed(std::int32_t handle, std::int32_t channel);
     LiveFeed(const LiveFeed&) = delete;
     LiveFeed& operator=(const LiveFeed&) = delete;
 
     // Takes a new callback; the next packet it gets is the stream header.
-    void setCallback(zv::sdk::RealDataCallback callback, void* user);
-    void stop() { thread_.stop(); }
+    void setCallback(zv::sdk::RealDataCallback target, void* targetUser);
+    void stop() { thread.stop(); }
 
 private:
     struct Tick {};
 
     void tick();
-    void deliver(zv::sdk::RealDataCallback callback, void* user, std::uint32_t type,
+    void deliver(zv::sdk::RealDataCallback target, void* targetUser, std::uint32_t type,
                  std::vector<std::uint8_t>& packet);
 
-    const std::int32_t playHandle_;
-    std::mutex mutex_;
-    zv::sdk::RealDataCallback callback_ = nullptr;
-    void* user_ = nullptr;
-    bool newCallback_ = false;
+    const std::int32_t playHandle;
+    std::mutex mutex;
+    zv::sdk::RealDataCallback callback = nullptr;
+    void* user = nullptr;
+    bool headerDue = false;  // a new callback gets the stream header first
     // Used on the delivery thread only.
-    std::vector<std::uint8_t> header_;
-    std::vector<std::uint8_t> video_;
-    std::vector<std::uint8_t> audio_;
-    std::uint32_t lastFrame_;
-    DeliveryThread<Tick> thread_;  // last: it may tick as soon as it exists
+    std::vector<std::uint8_t> header;
+    std::vector<std::uint8_t> video;
+    std::vector<std::uint8_t> audio;
+    std::uint32_t lastFrame;
+    DeliveryThread<Tick> thread;  // last: it may tick as soon as it exists
 };
 
 }  // namespace zvsim::sim

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "standin/platform.h"
+
 namespace zvsim::sim {
 
 std::optional<std::int64_t> secondsOf(const zv::sdk::DeviceTime& time) {
@@ -16,24 +18,14 @@ std::optional<std::int64_t> secondsOf(const zv::sdk::DeviceTime& time) {
     fields.tm_min = static_cast<int>(time.minute);
     fields.tm_sec = static_cast<int>(time.second);
     fields.tm_isdst = -1;
-#if defined(_WIN32)
-    const std::int64_t seconds = _mktime64(&fields);
-#else
-    const std::int64_t seconds = std::mktime(&fields);
-#endif
+    const std::int64_t seconds = platform::secondsOfLocal(fields);
     if (seconds < 0) return std::nullopt;
     return seconds;
 }
 
 zv::sdk::DeviceTime deviceTimeOf(std::int64_t seconds) {
     std::tm fields{};
-#if defined(_WIN32)
-    const __time64_t value = seconds;
-    if (_localtime64_s(&fields, &value) != 0) return {};
-#else
-    const std::time_t value = static_cast<std::time_t>(seconds);
-    if (localtime_r(&value, &fields) == nullptr) return {};
-#endif
+    if (!platform::localFieldsOf(seconds, fields)) return {};
     return {static_cast<std::uint32_t>(fields.tm_year + 1900),
             static_cast<std::uint32_t>(fields.tm_mon + 1),
             static_cast<std::uint32_t>(fields.tm_mday),

@@ -10,69 +10,74 @@ constexpr double fastest = 16.0;
 constexpr double slowest = 1.0 / 16.0;
 }  // namespace
 
-PlaybackClock::PlaybackClock(std::int64_t from, std::int64_t to, int scale, Clock::time_point now)
-    : from_(from), to_(to), scale_(scale), position_(static_cast<double>(from)), anchor_(now) {}
+PlaybackClock::PlaybackClock(std::int64_t rangeStart, std::int64_t rangeEnd, int timeScale,
+                             Clock::time_point now)
+    : from(rangeStart),
+      to(rangeEnd),
+      scale(timeScale),
+      position(static_cast<double>(rangeStart)),
+      anchor(now) {}
 
 void PlaybackClock::advance(Clock::time_point now) {
-    if (playing_) {
-        const double real = std::chrono::duration<double>(now - anchor_).count();
-        position_ = std::min(static_cast<double>(to_), position_ + real * speed_ * scale_);
+    if (playing) {
+        const double real = std::chrono::duration<double>(now - anchor).count();
+        position = std::min(static_cast<double>(to), position + real * speed * scale);
     }
-    anchor_ = now;
+    anchor = now;
 }
 
 void PlaybackClock::play(Clock::time_point now) {
     advance(now);
-    playing_ = true;
+    playing = true;
 }
 
 void PlaybackClock::pause(Clock::time_point now) {
     advance(now);
-    playing_ = false;
+    playing = false;
 }
 
 void PlaybackClock::faster(Clock::time_point now) {
     advance(now);
-    speed_ = std::min(fastest, speed_ * 2);
+    speed = std::min(fastest, speed * 2);
 }
 
 void PlaybackClock::slower(Clock::time_point now) {
     advance(now);
-    speed_ = std::max(slowest, speed_ / 2);
+    speed = std::max(slowest, speed / 2);
 }
 
 void PlaybackClock::normalSpeed(Clock::time_point now) {
     advance(now);
-    speed_ = 1.0;
+    speed = 1.0;
 }
 
 void PlaybackClock::step(Clock::time_point now) {
     advance(now);
-    playing_ = false;
-    position_ = std::min(static_cast<double>(to_), std::floor(position_) + 1.0);
+    playing = false;
+    position = std::min(static_cast<double>(to), std::floor(position) + 1.0);
 }
 
 bool PlaybackClock::seek(std::int64_t moment, Clock::time_point now) {
-    if (moment < from_ || moment > to_) return false;
+    if (moment < from || moment > to) return false;
     advance(now);
-    position_ = static_cast<double>(moment);
+    position = static_cast<double>(moment);
     return true;
 }
 
-std::int64_t PlaybackClock::position(Clock::time_point now) {
+std::int64_t PlaybackClock::positionAt(Clock::time_point now) {
     advance(now);
-    return static_cast<std::int64_t>(std::floor(position_));
+    return static_cast<std::int64_t>(std::floor(position));
 }
 
 std::uint32_t PlaybackClock::progress(Clock::time_point now) {
     advance(now);
-    if (to_ <= from_ || position_ >= static_cast<double>(to_)) return 100;
-    return static_cast<std::uint32_t>((position_ - from_) * 100.0 / static_cast<double>(to_ - from_));
+    if (to <= from || position >= static_cast<double>(to)) return 100;
+    return static_cast<std::uint32_t>((position - from) * 100.0 / static_cast<double>(to - from));
 }
 
 std::uint32_t PlaybackClock::frame(Clock::time_point now) {
     advance(now);
-    return static_cast<std::uint32_t>((position_ - from_) * 25.0);
+    return static_cast<std::uint32_t>((position - from) * 25.0);
 }
 
 }  // namespace zvsim::sim

@@ -11,9 +11,10 @@ class PlaybackClock {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Starts paused at `from`; `scale` recorded seconds pass per real second
-    // at normal speed.
-    PlaybackClock(std::int64_t from, std::int64_t to, int scale, Clock::time_point now);
+    // Starts paused at `rangeStart`; `timeScale` recorded seconds pass per
+    // real second at normal speed.
+    PlaybackClock(std::int64_t rangeStart, std::int64_t rangeEnd, int timeScale,
+                  Clock::time_point now);
 
     void play(Clock::time_point now);
     void pause(Clock::time_point now);
@@ -26,7 +27,7 @@ public:
     bool seek(std::int64_t moment, Clock::time_point now);
 
     // Whole seconds since 1970 of the picture being played.
-    std::int64_t position(Clock::time_point now);
+    std::int64_t positionAt(Clock::time_point now);
     // 0 to 100; 100 once the end of the range is reached.
     std::uint32_t progress(Clock::time_point now);
     // The frame number of the picture being played, 25 a recorded second.
@@ -35,13 +36,13 @@ public:
 private:
     void advance(Clock::time_point now);
 
-    std::int64_t from_;
-    std::int64_t to_;
-    int scale_;
-    double position_;  // seconds since 1970, with fractions
-    double speed_ = 1.0;
-    bool playing_ = false;
-    Clock::time_point anchor_;
+    std::int64_t from;
+    std::int64_t to;
+    int scale;
+    double position;  // seconds since 1970, with fractions
+    double speed = 1.0;
+    bool playing = false;
+    Clock::time_point anchor;
 };
 
 }  // namespace zvsim::sim

@@ -1,9 +1,8 @@
 // The simulated device's network library: start, logins and device queries.
 #include <chrono>
 #include <cstring>
-#include <mutex>
-#include <set>
 
+#include "standin/handle_table.h"
 #include "standin/sim/device_state.h"
 #include "standin/sim/settings.h"
 #include "standin/sim/sim.h"
@@ -13,14 +12,8 @@ namespace zvsim::sim {
 
 namespace {
 
-struct Logins {
-    std::mutex mutex;
-    std::set<std::int32_t> open;
-    std::int32_t next = 0;
-};
-
-Logins& logins() {
-    static auto* instance = new Logins;  // lives until the process ends
+HandleTable<>& logins() {
+    static auto* instance = new HandleTable<>("login");  // lives until the process ends
     return *instance;
 }
 
@@ -40,11 +33,7 @@ std::string field(const char* text, std::size_t size) {
 
 }  // namespace
 
-bool loginIsOpen(std::int32_t userId) {
-    Logins& l = logins();
-    std::lock_guard<std::mutex> lock(l.mutex);
-    return l.open.count(userId) != 0;
-}
+bool loginIsOpen(std::int32_t userId) { return logins().contains(userId); }
 
 int refuse(ErrorCode code) {
     lastErrorCode = code;
@@ -90,21 +79,14 @@ std::int32_t login(LoginRequest* request, DeviceInfo* info) {
     std::memset(info, 0, sizeof(*info));
     info->extraChannelCountLow = static_cast<std::uint8_t>(s.channels & 0xFF);
     info->extraChannelCountHigh = static_cast<std::uint8_t>(s.channels >> 8);
-    Logins& l = logins();
-    std::lock_guard<std::mutex> lock(l.mutex);
-    const std::int32_t id = l.next++;
-    l.open.insert(id);
-    zvsim_resourceChanged("login", 1);
+    const std::int32_t id = logins().nextNumber();
+    logins().add(id);
     return id;
 }
 
 Bool logout(std::int32_t userId) {
     StandinScope scope;
-    Logins& l = logins();
-    std::lock_guard<std::mutex> lock(l.mutex);
-    if (l.open.erase(userId) == 0) return refuse(errorNotOpen);
-    zvsim_resourceChanged("login", -1);
-    return 1;
+    return logins().remove(userId) ? 1 : refuse(errorNotOpen);
 }
 
 Bool workState(std::int32_t userId, void* state) {

@@ -1,9 +1,8 @@
 // The simulated device's network library: live streams, camera control and
 // live snapshots.
-#include <map>
 #include <memory>
-#include <mutex>
 
+#include "standin/handle_table.h"
 #include "standin/sim/device_state.h"
 #include "standin/sim/jpeg_file.h"
 #include "standin/sim/live_feed.h"
@@ -15,25 +14,15 @@ namespace zvsim::sim {
 
 namespace {
 
-struct LiveStreams {
-    std::mutex mutex;
-    std::map<std::int32_t, std::unique_ptr<LiveFeed>> open;
-    std::int32_t next = 0;
-};
+using FeedTable = HandleTable<std::unique_ptr<LiveFeed>>;
 
-LiveStreams& streams() {
-    static auto* instance = new LiveStreams;  // lives until the process ends
+FeedTable& streams() {
+    static auto* instance = new FeedTable("live");  // lives until the process ends
     return *instance;
 }
 
-bool streamIsOpen(std::int32_t playHandle) {
-    LiveStreams& s = streams();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.open.count(playHandle) != 0;
-}
-
 Bool acceptedOnStream(std::int32_t playHandle) {
-    return streamIsOpen(playHandle) ? 1 : refuse(errorNotOpen);
+    return streams().contains(playHandle) ? 1 : refuse(errorNotOpen);
 }
 
 }  // namespace
@@ -43,42 +32,28 @@ std::int32_t realPlay(std::int32_t userId, PreviewRequest* request, RealDataCall
     StandinScope scope;
     if (request == nullptr || !loginIsOpen(userId)) return refuseOpen(errorNotOpen);
     if (!settings().hasChannel(request->channel)) return refuseOpen(errorNoSuchChannel);
-    LiveStreams& s = streams();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    const std::int32_t handle = s.next++;
+    const std::int32_t handle = streams().nextNumber();
     auto feed = std::make_unique<LiveFeed>(handle, request->channel);
     if (callback != nullptr) feed->setCallback(callback, user);
-    s.open.emplace(handle, std::move(feed));
-    zvsim_resourceChanged("live", 1);
+    streams().add(handle, std::move(feed));
     return handle;
 }
 
 Bool setRealDataCallback(std::int32_t playHandle, RealDataCallback callback, void* user) {
     StandinScope scope;
-    LiveStreams& s = streams();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    const auto found = s.open.find(playHandle);
-    if (found == s.open.end()) return refuse(errorNotOpen);
-    found->second->setCallback(callback, user);
-    return 1;
+    const bool open = streams().with(playHandle, [&](std::unique_ptr<LiveFeed>& feed) {
+        feed->setCallback(callback, user);
+    });
+    return open ? 1 : refuse(errorNotOpen);
 }
 
 Bool stopRealPlay(std::int32_t playHandle) {
     StandinScope scope;
-    std::unique_ptr<LiveFeed> feed;
-    {
-        LiveStreams& s = streams();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        const auto found = s.open.find(playHandle);
-        if (found == s.open.end()) return refuse(errorNotOpen);
-        feed = std::move(found->second);
-        s.open.erase(found);
-    }
-    // Joined outside the lock: the delivery thread may be inside a callback
-    // that calls back into this library.
-    feed->stop();
-    zvsim_resourceChanged("live", -1);
-    return 1;
+    // Joined outside the table's lock: the delivery thread may be inside a
+    // callback that calls back into this library.
+    const bool stopped =
+        streams().remove(playHandle, [](std::unique_ptr<LiveFeed>& feed) { feed->stop(); });
+    return stopped ? 1 : refuse(errorNotOpen);
 }
 
 Bool ptzControl(std::int32_t playHandle, std::uint32_t, std::uint32_t) {

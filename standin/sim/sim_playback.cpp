@@ -1,8 +1,6 @@
 // The simulated device's network library: playback by time range, its
 // transport, position and capture.
-#include <map>
-#include <mutex>
-
+#include "standin/handle_table.h"
 #include "standin/sim/device_state.h"
 #include "standin/sim/jpeg_file.h"
 #include "standin/sim/local_time.h"
@@ -15,25 +13,22 @@ namespace zvsim::sim {
 
 namespace {
 
-struct Playbacks {
-    std::mutex mutex;
-    std::map<std::int32_t, PlaybackClock> open;
-    std::int32_t next = 0;
-};
+using ClockTable = HandleTable<PlaybackClock>;
 
-Playbacks& playbacks() {
-    static auto* instance = new Playbacks;  // lives until the process ends
+ClockTable& playbacks() {
+    static auto* instance = new ClockTable("playback");  // lives until the process ends
     return *instance;
 }
 
-// Runs `action` on the playback's clock under the lock; refuses an unknown handle.
+// Runs `action` on the playback's clock under the table's lock; refuses an
+// unknown handle.
 template <typename Action>
 Bool withClock(std::int32_t playHandle, Action&& action) {
-    Playbacks& p = playbacks();
-    std::lock_guard<std::mutex> lock(p.mutex);
-    const auto found = p.open.find(playHandle);
-    if (found == p.open.end()) return refuse(errorNotOpen);
-    return action(found->second, PlaybackClock::Clock::now());
+    Bool result = 0;
+    const bool open = playbacks().with(playHandle, [&](PlaybackClock& clock) {
+        result = action(clock, PlaybackClock::Clock::now());
+    });
+    return open ? result : refuse(errorNotOpen);
 }
 
 }  // namespace
@@ -47,21 +42,14 @@ std::int32_t playBackByTime(std::int32_t userId, std::int32_t channel, DeviceTim
     const auto from = secondsOf(*start);
     const auto to = secondsOf(*end);
     if (!from || !to || *to <= *from) return refuseOpen(errorOutOfRange);
-    Playbacks& p = playbacks();
-    std::lock_guard<std::mutex> lock(p.mutex);
-    const std::int32_t handle = p.next++;
-    p.open.emplace(handle, PlaybackClock(*from, *to, s.clockScale, PlaybackClock::Clock::now()));
-    zvsim_resourceChanged("playback", 1);
+    const std::int32_t handle = playbacks().nextNumber();
+    playbacks().add(handle, PlaybackClock(*from, *to, s.clockScale, PlaybackClock::Clock::now()));
     return handle;
 }
 
 Bool stopPlayBack(std::int32_t playHandle) {
     StandinScope scope;
-    Playbacks& p = playbacks();
-    std::lock_guard<std::mutex> lock(p.mutex);
-    if (p.open.erase(playHandle) == 0) return refuse(errorNotOpen);
-    zvsim_resourceChanged("playback", -1);
-    return 1;
+    return playbacks().remove(playHandle) ? 1 : refuse(errorNotOpen);
 }
 
 Bool playBackControl(std::int32_t playHandle, std::uint32_t code, std::uint32_t,
@@ -113,7 +101,7 @@ Bool playBackOsdTime(std::int32_t playHandle, DeviceTime* time) {
     StandinScope scope;
     if (time == nullptr) return refuse(errorNotOpen);
     return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
-        *time = deviceTimeOf(clock.position(now));
+        *time = deviceTimeOf(clock.positionAt(now));
         return 1;
     });
 }

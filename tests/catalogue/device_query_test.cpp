@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/device_login.h"
-#include "core/sdk/hcnetsdk.h"
+#include "tests/support/channel_device.h"
 #include "tests/support/standin_fixture.h"
 #include "zvplugin.h"
 
@@ -15,23 +14,16 @@ const std::string gbkChannel = "\xCD\xA8\xB5\xC0";
 
 class DeviceQueryTest : public StandinTest {
 protected:
-    // Logs in to a device with `count` channels (count < 256 + 255 * 2 here).
-    ZvDeviceLogin* loginWith(int count) {
-        zv::sdk::DeviceInfo info{};
-        info.channelCount = static_cast<std::uint8_t>(count % 256);
-        info.extraChannelCountHigh = static_cast<std::uint8_t>(count / 256);
-        zvsim::setOutput("NET_DVR_Login_V40", info);
-        ZvDeviceLogin* login = net_login("zv://cam:8000", "u", "p");
+    static ZvDeviceLogin* loginWith(int count) {
+        ZvDeviceLogin* login = loginWithChannels(count);
         EXPECT_NE(login, nullptr);
         return login;
     }
 
     void setConfig(std::uint32_t base, const std::vector<std::string>& ips) {
-        config.assign(zv::sdk::channelConfigSize, 0);
-        std::memcpy(config.data() + 16, &base, sizeof(base));
-        for (size_t i = 0; i < ips.size(); ++i)
-            std::memcpy(config.data() + 200 + 296 * i, ips[i].data(), ips[i].size());
-        zvsim_setOutput("NET_DVR_GetDVRConfig", config.data(), static_cast<int>(config.size()));
+        config = ChannelConfigRecord(base);
+        for (size_t i = 0; i < ips.size(); ++i) config.setEntry(i, ips[i]);
+        config.script();
     }
 
     static std::string handleText(ZvDeviceLogin* login) {
@@ -65,7 +57,7 @@ protected:
                "</struct></value>";
     }
 
-    std::vector<unsigned char> config;
+    ChannelConfigRecord config;
 };
 
 TEST_F(DeviceQueryTest, OneChannelGivesTheDocumentedText) {
@@ -91,9 +83,9 @@ TEST_F(DeviceQueryTest, OneChannelGivesTheDocumentedText) {
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].args[1], 1062);
     EXPECT_EQ(reads[0].args[2], 0);
-    EXPECT_EQ(reads[0].args[4], 50792);
+    EXPECT_EQ(reads[0].args[4], static_cast<std::int64_t>(channelConfigLayout.size));
     // The buffer reached the SDK zero-filled.
-    EXPECT_EQ(reads[0].blobs[0], std::vector<unsigned char>(50792, 0));
+    EXPECT_EQ(reads[0].blobs[0], std::vector<unsigned char>(channelConfigLayout.size, 0));
     net_logout(login);
 }
 
@@ -123,8 +115,8 @@ TEST_F(DeviceQueryTest, AddressesStayInsideTheRecord) {
     setConfig(0, {});
     // Entry 170 starts 272 bytes before the end and has no terminator;
     // entry 171 would start past the end.
-    std::memset(config.data() + 200 + 296 * 170, 'A', 272);
-    zvsim_setOutput("NET_DVR_GetDVRConfig", config.data(), static_cast<int>(config.size()));
+    std::memset(config.bytes.data() + channelConfigLayout.entry(170), 'A', 272);
+    config.script();
     const std::string text = query(login);
     const std::string dockId = handleText(login);
     EXPECT_NE(text.find(row(170, 0, dockId, std::string(272, 'A'))), std::string::npos);

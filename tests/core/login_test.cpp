@@ -62,7 +62,7 @@ TEST_F(LoginTest, AddressCasesReachTheSdkAsHostAndPort) {
         {"zv://cam:80x", "cam", 80},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
-        zvsim_reset();
+        zvsim_startScript();
         ZvDeviceLogin* login = net_login(cases[i].address, "u", "p");
         ASSERT_NE(login, nullptr) << "case " << i;
         EXPECT_EQ(sentRequest(), expectedRequest(cases[i].host, cases[i].port, "u", "p"))
@@ -105,7 +105,7 @@ TEST_F(LoginTest, CutsUserNameAndPassword) {
     EXPECT_EQ(request[164], 0);
     net_logout(login);
 
-    zvsim_reset();
+    zvsim_startScript();
     login = net_login("zv://cam:1", user40.c_str(), password20.c_str());
     EXPECT_EQ(sentRequest(), expectedRequest("cam", 1, user40.substr(0, 32), password20.substr(0, 16)));
     net_logout(login);

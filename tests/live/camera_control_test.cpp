@@ -14,7 +14,7 @@ protected:
         zvsim_setResult("NET_DVR_RealPlay_V40", playHandleValue);
         stream = net_realOpen(login(), 1, 0, nullptr, nullptr, 0, nullptr, nullptr);
         ASSERT_NE(stream, nullptr);
-        zvsim_reset();
+        zvsim_startScript();
     }
     void TearDown() override {
         net_realClose(stream);
@@ -32,7 +32,7 @@ protected:
 TEST_F(CameraControlTest, PtzControlTranslatesEveryHostCode) {
     const std::int64_t commands[] = {21, 22, 23, 24, 25, 25, 26, 27, 28, 11, 12, 13, 14, 15, 16};
     for (std::int32_t code = 0; code < 15; ++code) {
-        zvsim_reset();
+        zvsim_startScript();
         EXPECT_EQ(net_realPtzControl(stream, code, -3), 0) << "code " << code;
         const auto sent = zvsim::callsOf("NET_DVR_PTZControl");
         ASSERT_EQ(sent.size(), 1u) << "code " << code;
@@ -64,7 +64,7 @@ TEST_F(CameraControlTest, PresetAndCruiseTranslateTheirTable) {
                           {21, 33}, {22, 32}, {23, 31}, {24, 30}, {25, 43}, {40, 40},
                           {0, 0},   {14, 14}, {26, 26}, {-5, 0xfffffffb}};
     for (const Case& c : cases) {
-        zvsim_reset();
+        zvsim_startScript();
         EXPECT_EQ(net_realPtzPresetAndCruise(0, stream, 0, c.code, 4, 5, 6), 1) << c.code;
         EXPECT_EQ(net_realPtzPresetAndCruise(0, stream, 1, c.code, 4, 5, 6), 1) << c.code;
         EXPECT_EQ(net_realPtzPresetAndCruise(0, stream, -1, c.code, 4, 5, 6), 1) << c.code;
@@ -89,7 +89,7 @@ TEST_F(CameraControlTest, PresetAndCruisePassTheSdkValueOn) {
     EXPECT_EQ(net_realPtzPresetAndCruise(0, stream, 2, 15, 1, 0, 0), -9);
     EXPECT_EQ(net_realPtzPresetAndCruise(0, stream, 2, 15, 1, 0, 0), 0);
 
-    zvsim_reset();
+    zvsim_startScript();
     EXPECT_EQ(net_realPtzPresetAndCruise(0, nullptr, 0, 15, 1, 0, 0), 0);
     EXPECT_EQ(net_realPtzPresetAndCruise(0, nullptr, 1, 15, 1, 0, 0), 0);
     EXPECT_TRUE(names().empty());
@@ -105,7 +105,7 @@ TEST_F(CameraControlTest, RemoteControlSendsTheLevelOfEachStep) {
     const std::uint32_t levels[] = {0, 25, 50, 75, 100, 128, 160, 192, 224, 255};
     for (std::int32_t type = 1; type <= 6; ++type) {
         for (std::int32_t step = 1; step <= 10; ++step) {
-            zvsim_reset();
+            zvsim_startScript();
             EXPECT_EQ(net_remoteControl(login(), stream, type, 77, 99, step), 0);
             const auto sent = zvsim::callsOf("NET_DVR_RemoteControl");
             ASSERT_EQ(sent.size(), 1u);
@@ -127,14 +127,14 @@ TEST_F(CameraControlTest, RemoteControlResultFamily) {
     EXPECT_EQ(words(zvsim::callsOf("NET_DVR_RemoteControl").at(0).blobs[0]),
               (std::vector<std::uint32_t>{1, 2, 255, 0, 0, 0}));
 
-    zvsim_reset();
+    zvsim_startScript();
     zvsim_setResultFor("NET_DVR_RemoteControl", 6106, 0);
     EXPECT_EQ(net_remoteControl(login(), stream, 2, 1, 0, 5), -1);
     // A null login is not refused here: the SDK gets -1 and refuses.
     EXPECT_EQ(net_remoteControl(nullptr, stream, 2, 1, 0, 5), -1);
     EXPECT_EQ(zvsim::callsOf("NET_DVR_RemoteControl").at(1).args[0], -1);
 
-    zvsim_reset();
+    zvsim_startScript();
     EXPECT_EQ(net_remoteControl(login(), nullptr, 1, 1, 0, 5), -1);
     EXPECT_EQ(net_remoteControl(login(), nullptr, 0, 1, 0, 0), -1);  // the handle comes first
     for (std::int32_t step : {0, 11, -1}) {
@@ -184,7 +184,7 @@ TEST_F(CameraControlTest, RefusedCaptureGivesTheSdkErrorCode) {
     zvsim_setLastError(0);
     EXPECT_EQ(net_realCapture(login(), stream, "a.jpg", 1), -1);
 
-    zvsim_reset();
+    zvsim_startScript();
     EXPECT_EQ(net_realCapture(login(), nullptr, "a.jpg", 1), -1);
     EXPECT_EQ(net_realCapture(login(), withoutSdkStream(), "a.jpg", 1), -1);
     EXPECT_EQ(net_realCapture(login(), stream, nullptr, 1), -1);

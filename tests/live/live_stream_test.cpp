@@ -44,7 +44,7 @@ TEST_F(LiveStreamTest, NoLoginOpensNothing) {
 
 TEST_F(LiveStreamTest, RefusedStreamGivesStatusTwoAndFreesTheRecord) {
     for (ZvFrameCallback callback : {ZvFrameCallback{nullptr}, &FrameSink::callback}) {
-        zvsim_reset();
+        zvsim_startScript();
         zvsim_setResult("NET_DVR_RealPlay_V40", -1);
         std::int32_t status = 5;
         EXPECT_EQ(net_realOpen(login(), 1, 0, hostWindow, callback, 0, &status, hostUser),
@@ -69,7 +69,7 @@ TEST_F(LiveStreamTest, SendsThePreviewRequestWithAWindowOrWithout) {
         {-7, hostWindow, FrameSink::callback},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        zvsim_reset();
+        zvsim_startScript();
         ZvStreamHandle* stream = net_realOpen(login(), cases[i].channel, 0, cases[i].window,
                                               cases[i].callback, 0, nullptr, hostUser);
         ASSERT_NE(stream, nullptr) << "case " << i;

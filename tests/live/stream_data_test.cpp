@@ -21,7 +21,7 @@ std::vector<Bytes> offeredBytes() {
 
 TEST_F(StreamDataTest, FirstHeaderOpensAPortAndIsItsFirstInput) {
     for (void* window : {hostWindow, static_cast<void*>(nullptr)}) {
-        zvsim_reset();
+        zvsim_startScript();
         ZvStreamHandle* stream = openDecoded(window);
         deliver(stream, headerType, header);
         const auto calls = callsSinceOpen();
@@ -104,7 +104,7 @@ TEST_F(StreamDataTest, PortStateComesFromThePortFieldNotTheResult) {
         {500, 0, true},  // a port written although failure is reported
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        zvsim_reset();
+        zvsim_startScript();
         zvsim_setPortLimit(cases[i].portLimit);
         if (cases[i].getPortResult >= 0) zvsim_setResult("PlayM4_GetPort", cases[i].getPortResult);
         ZvStreamHandle* stream = openDecoded();

@@ -39,7 +39,7 @@ TEST_F(ArchiveOpenTest, OpensTheRangeAndSendsTheStartCode) {
     EXPECT_EQ(r.decoderPort, -1);
     EXPECT_EQ(zvsim_openCount("playback"), playbacksBefore + 1);
 
-    zvsim_reset();
+    zvsim_startScript();
     EXPECT_EQ(net_archiveClose(stream), 0);
     EXPECT_EQ(names(), (std::vector<std::string>{"NET_DVR_StopPlayBack"}));
     EXPECT_EQ(zvsim::callsOf("NET_DVR_StopPlayBack").at(0).args, (std::vector<int64_t>{12}));
@@ -63,7 +63,7 @@ TEST_F(ArchiveOpenTest, TimesGoUnchangedAsLocalFields) {
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         const Case& c = cases[i];
         setTimeZone(c.zone);
-        zvsim_reset();
+        zvsim_startScript();
         ZvStreamHandle* stream = open(c.start, c.end);
         ASSERT_NE(stream, nullptr) << "case " << i;
         const auto call = zvsim::callsOf("NET_DVR_PlayBackByTime").at(0);
@@ -85,7 +85,7 @@ TEST_F(ArchiveOpenTest, ChannelTextIsReadAsADecimalNumber) {
         {"99999999999", INT_MAX},          {"-99999999999", INT_MIN},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
-        zvsim_reset();
+        zvsim_startScript();
         ZvStreamHandle* stream = open(1719835200u, 1719838800u, cases[i].text);
         ASSERT_NE(stream, nullptr) << "case " << i;
         EXPECT_EQ(zvsim::callsOf("NET_DVR_PlayBackByTime").at(0).args[1], cases[i].channel)
@@ -102,7 +102,7 @@ TEST_F(ArchiveOpenTest, NullLoginOrChannelMakesNoSdkCall) {
 
 TEST_F(ArchiveOpenTest, RefusedPlaybackSendsNoStartCodeAndKeepsNothing) {
     for (std::int64_t refusal : {-1LL, -7LL, static_cast<long long>(INT_MIN)}) {
-        zvsim_reset();
+        zvsim_startScript();
         zvsim_setResult("NET_DVR_PlayBackByTime", refusal);
         EXPECT_EQ(open(), nullptr) << refusal;
         // No error code is asked for and nothing is written.
@@ -128,7 +128,7 @@ TEST_F(ArchiveOpenTest, CloseIgnoresNullAndAFailedStop) {
 
     ZvStreamHandle* stream = open();
     ASSERT_NE(stream, nullptr);
-    zvsim_reset();
+    zvsim_startScript();
     zvsim_setResult("NET_DVR_StopPlayBack", 0);
     EXPECT_EQ(net_archiveClose(stream), 0);
     EXPECT_EQ(names(), (std::vector<std::string>{"NET_DVR_StopPlayBack"}));  // no decoder call

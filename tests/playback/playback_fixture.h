@@ -19,11 +19,11 @@ protected:
 
     void SetUp() override {
         setTimeZone("UTC0");
-        zvsim_reset();
+        zvsim_startScript();
         zvsim_setResult("NET_DVR_Login_V40", sdkUserId);
         login = net_login("zv://cam:8000", "u", "p");
         ASSERT_NE(login, nullptr);
-        zvsim_reset();
+        zvsim_startScript();
         playbacksBefore = zvsim_openCount("playback");
     }
 

@@ -15,7 +15,7 @@ protected:
         zvsim_setResult("NET_DVR_PlayBackByTime", handle);
         stream = open(1719835200u, endOfRange);
         ASSERT_NE(stream, nullptr);
-        zvsim_reset();
+        zvsim_startScript();
     }
 
     void TearDown() override {
@@ -77,7 +77,7 @@ TEST_F(TransportTest, SimpleControlsSendTheirCodeAndMapTheResult) {
     const Outcome outcomes[] = {{1, 0}, {-3, 0}, {0, 1}};
     for (const Case& c : cases) {
         for (const Outcome& o : outcomes) {
-            zvsim_reset();
+            zvsim_startScript();
             zvsim_setResultFor("NET_DVR_PlayBackControl", c.code, o.sdkResult);
             EXPECT_EQ(c.transport(stream), o.expected) << "code " << c.code << " sdk " << o.sdkResult;
             const auto sent = zvsim::callsOf("NET_DVR_PlayBackControl");
@@ -86,7 +86,7 @@ TEST_F(TransportTest, SimpleControlsSendTheirCodeAndMapTheResult) {
         }
     }
     // Repeated calls send the same code again; nothing is counted.
-    zvsim_reset();
+    zvsim_startScript();
     net_archivePlayFast(stream);
     net_archivePlayFast(stream);
     EXPECT_EQ(zvsim::callsOf("NET_DVR_PlayBackControl").at(1).args,
@@ -100,7 +100,7 @@ TEST_F(TransportTest, PlayReportsOnlyTheResume) {
     };
     const Case cases[] = {{1, 1, 0}, {0, 1, 1}, {1, 0, 0}, {0, 0, 1}};
     for (const Case& c : cases) {
-        zvsim_reset();
+        zvsim_startScript();
         zvsim_setResultFor("NET_DVR_PlayBackControl", zv::sdk::playbackResume, c.resume);
         zvsim_setResultFor("NET_DVR_PlayBackControl", zv::sdk::playbackNormalSpeed, c.normalSpeed);
         EXPECT_EQ(net_archivePlay(stream), c.expected) << c.resume << " " << c.normalSpeed;
@@ -128,7 +128,7 @@ TEST_F(TransportTest, SeekSendsLocalFieldsAsA24ByteRecord) {
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         const Case& c = cases[i];
         setTimeZone(c.zone);
-        zvsim_reset();
+        zvsim_startScript();
         EXPECT_EQ(net_archiveSeek(stream, c.seekTime), 0) << "case " << i;
         ASSERT_EQ(zvsim_callCount(), 1) << "case " << i;
         const auto sent = zvsim::callsOf("NET_DVR_PlayBackControl_V40").at(0);
@@ -145,7 +145,7 @@ TEST_F(TransportTest, SeekSendsLocalFieldsAsA24ByteRecord) {
 TEST_F(TransportTest, SeekResultsAndRefusedTimes) {
     zvsim_setResultFor("NET_DVR_PlayBackControl_V40", zv::sdk::playbackSeekTime, 0);
     EXPECT_EQ(net_archiveSeek(stream, 1719835200), 1);
-    zvsim_reset();
+    zvsim_startScript();
     EXPECT_EQ(net_archiveSeek(stream, -1), -1);  // no calendar time exists for it
     EXPECT_EQ(net_archiveSeek(stream, INT32_MIN), -1);
     EXPECT_EQ(net_archiveSeek(nullptr, 0), -1);
@@ -162,14 +162,14 @@ TEST_F(TransportTest, CaptureHandsTheFileNameOver) {
 
     zvsim_setResult("NET_DVR_PlayBackCaptureFile", 0);
     EXPECT_EQ(net_archiveCapPic(stream, fileName), 1);
-    zvsim_reset();
+    zvsim_startScript();
     EXPECT_EQ(net_archiveCapPic(stream, nullptr), -1);
     EXPECT_TRUE(names().empty());
 }
 
 TEST_F(TransportTest, ProgressAtTheEndGivesTheEndOfTheRange) {
     for (std::uint32_t figure : {100u, 200u, 0xFFFFFFFFu}) {
-        zvsim_reset();
+        zvsim_startScript();
         showOsdTime({2024, 7, 1, 12, 30, 0});  // earlier than the end
         reportProgress(figure);
         EXPECT_EQ(position(), endOfRange) << figure;
@@ -200,7 +200,7 @@ TEST_F(TransportTest, OtherProgressReadsThePicturesTime) {
     // Below the end, a failed query, or a truth value other than exactly 1.
     const Case cases[] = {{99, 1}, {0, 1}, {100, 0}, {200, 2}, {100, -1}};
     for (const Case& c : cases) {
-        zvsim_reset();
+        zvsim_startScript();
         showOsdTime({2024, 7, 1, 12, 30, 0});
         reportProgress(c.figure, c.result);
         EXPECT_EQ(position(), 1719837000u) << c.figure << " " << c.result;
@@ -241,7 +241,7 @@ TEST_F(TransportTest, OsdTimeIsValidatedAndConverted) {
         {{2106, 2, 7, 6, 28, 17}, 1u},            // the low 32 bits of 2^32 + 1
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
-        zvsim_reset();
+        zvsim_startScript();
         showOsdTime(cases[i].shown);
         EXPECT_EQ(position(), cases[i].expected) << "case " << i;
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sdk/hcnetsdk.h"
+#include "tests/support/channel_device.h"
 #include "tests/support/standin_fixture.h"
 #include "tests/support/xmlrpc_reader.h"
 #include "zvplugin.h"
@@ -112,27 +112,20 @@ class CatalogueXmlTest : public StandinTest, public ::testing::WithParamInterfac
 
 TEST_P(CatalogueXmlTest, RowsRebuiltFromTheParsedText) {
     const int channels = GetParam();
-    zv::sdk::DeviceInfo info{};
-    info.channelCount = static_cast<std::uint8_t>(channels % 256);
-    info.extraChannelCountHigh = static_cast<std::uint8_t>(channels / 256);
-    zvsim::setOutput("NET_DVR_Login_V40", info);
-    ZvDeviceLogin* login = net_login("zv://192.0.2.10:8000", "admin", "secret");
+    ZvDeviceLogin* login = loginWithChannels(channels);
     ASSERT_NE(login, nullptr);
 
     // Entries past the record's end have no text; one entry holds the five
     // characters XML escapes, so the parser undoes the writer's entities.
     const std::uint32_t base = 4000000000u;  // ids past 2^31 wrap to negative <int>s
-    std::vector<unsigned char> config(zv::sdk::channelConfigSize, 0);
-    std::memcpy(config.data() + zv::sdk::channelConfigBaseOffset, &base, sizeof(base));
+    ChannelConfigRecord config(base);
     std::vector<std::string> ips;
     for (int i = 0; i < channels; ++i) {
-        const std::size_t offset = 200 + 296 * static_cast<std::size_t>(i);
         std::string ip = i == 1 ? "<10.0.0.1>&'\"" : "192.0.2." + std::to_string(i % 256);
-        if (offset + ip.size() >= config.size()) ip.clear();
-        std::memcpy(config.data() + (ip.empty() ? 0 : offset), ip.data(), ip.size());
+        if (!config.setEntry(static_cast<std::size_t>(i), ip)) ip.clear();
         ips.push_back(ip);
     }
-    zvsim_setOutput("NET_DVR_GetDVRConfig", config.data(), static_cast<int>(config.size()));
+    config.script();
 
     std::vector<char> buffer(1 << 20);
     std::uint32_t length = 0;

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/sdk/hcnetsdk.h"
 #include "core/sdk/playctrl.h"
 #include "core/stream_handle.h"
+#include "tests/support/channel_device.h"
 #include "tests/support/standin_fixture.h"
 #include "zvplugin.h"
 
@@ -110,13 +110,10 @@ using ConcurrentHostsTest = StandinTest;
 TEST_F(ConcurrentHostsTest, HostsRunTheRoadAtOnce) {
     // One script for every thread, set before any starts.
     zvsim_setLogging(0);
-    zv::sdk::DeviceInfo info{};
-    info.channelCount = 3;
-    zvsim::setOutput("NET_DVR_Login_V40", info);
-    std::vector<unsigned char> config(zv::sdk::channelConfigSize, 0);
-    for (int i = 0; i < 3; ++i)
-        std::snprintf(reinterpret_cast<char*>(config.data()) + 200 + 296 * i, 16, "192.0.2.%d", i);
-    zvsim_setOutput("NET_DVR_GetDVRConfig", config.data(), static_cast<int>(config.size()));
+    scriptChannelCount(3);
+    ChannelConfigRecord config;
+    for (std::size_t i = 0; i < 3; ++i) config.setEntry(i, "192.0.2." + std::to_string(i));
+    config.script();
     const std::uint32_t progress = 100;
     zvsim::setOutput("NET_DVR_PlayBackControl", progress);
     const zv::decoder::DecodedFrameInfo frame{16, 16, 0, 3, 25};

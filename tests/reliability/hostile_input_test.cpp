@@ -1,6 +1,7 @@
 // Every export called with null for each pointer argument and with extreme
 // numbers: no crash, and each answers its documented failure result. One
-// table of cases; every failure message names the case's index.
+// table of cases per export family; every failure message names the case's
+// index in its table.
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/sdk/hcnetsdk.h"
+#include "tests/support/channel_device.h"
 #include "tests/support/standin_fixture.h"
 #include "zvplugin.h"
 
@@ -49,10 +51,7 @@ class HostileInputTest : public StandinTest {
 protected:
     void SetUp() override {
         StandinTest::SetUp();
-        zv::sdk::DeviceInfo info{};
-        info.channelCount = 1;
-        zvsim::setOutput("NET_DVR_Login_V40", info);
-        login = net_login("zv://192.0.2.10:8000", "admin", "secret");
+        login = loginWithChannels(1);
         ASSERT_NE(login, nullptr);
         playback = net_archiveOpen(login, "1", 0, 1400000000u, 1400003600u, nullptr, nullptr, 0,
                                    nullptr);
@@ -84,7 +83,7 @@ protected:
     void run() {
         for (std::size_t i = 0; i < cases.size(); ++i) {
             const Case& c = cases[i];
-            zvsim_reset();
+            zvsim_startScript();
             if (c.script) c.script();
             const std::int64_t result = c.call();
             EXPECT_EQ(result, c.expected) << "case " << i << " (" << c.what << "): result";
@@ -102,6 +101,10 @@ protected:
         std::printf("%zu hostile inputs\n", cases.size());
     }
 
+    // A device address and texts far past every limit.
+    const char* const address = "zv://192.0.2.10:8000";
+    const std::string huge = std::string(1 << 20, 'x');
+    const std::string hugeDigits = std::string(1 << 16, '9');
     ZvDeviceLogin* login = nullptr;
     ZvStreamHandle* playback = nullptr;
     ZvStreamHandle* live = nullptr;
@@ -109,10 +112,7 @@ protected:
     std::vector<Case> cases;
 };
 
-TEST_F(HostileInputTest, EveryExportRefusesOrCopesWithHostileArguments) {
-    const char* const address = "zv://192.0.2.10:8000";
-    const std::string huge(1 << 20, 'x');
-    const std::string hugeDigits(1 << 16, '9');
+TEST_F(HostileInputTest, DeviceAddressAndLogin) {
     const std::string host31 = "zv://" + std::string(31, 'h') + ":1";
     const std::string host32 = "zv://" + std::string(32, 'h') + ":1";
     const std::string hugeHost = "zv://" + huge + ":1";
@@ -120,8 +120,6 @@ TEST_F(HostileInputTest, EveryExportRefusesOrCopesWithHostileArguments) {
     const std::string port32 = "zv://cam:" + std::string(32, '1') + "@";
     const std::string hugePort = "zv://cam:" + hugeDigits;
     const Names login{"NET_DVR_Login_V40", "NET_DVR_Logout"};
-
-    // Device address and login.
     add("login, null address", [&] { return loginResult(net_login(nullptr, "u", "p")); }, 0, none);
     add("login, null user", [&] { return loginResult(net_login(address, nullptr, "p")); }, 0, none);
     add("login, null password", [&] { return loginResult(net_login(address, "u", nullptr)); }, 0, none);
@@ -155,9 +153,12 @@ TEST_F(HostileInputTest, EveryExportRefusesOrCopesWithHostileArguments) {
         Names{"NET_DVR_GetDVRWorkState_V30"},
         [] { zvsim_setResult("NET_DVR_GetDVRWorkState_V30", 0); });
 
-    // Catalogue. Capacities run from 0 to the whole buffer; the text of one
-    // channel is shorter, so smaller capacities give 1 and leave buffer and
-    // length alone.
+    run();
+}
+
+TEST_F(HostileInputTest, Catalogue) {
+    // Capacities run from 0 to the whole buffer; the text of one channel is
+    // shorter, so smaller capacities give 1 and leave buffer and length alone.
     static char buffer[1024];
     static std::uint32_t length;
     constexpr char untouched = '\x5A';
@@ -181,7 +182,7 @@ TEST_F(HostileInputTest, EveryExportRefusesOrCopesWithHostileArguments) {
     add("query, extreme unused arguments", [&] { return query(this->login, buffer, sizeof(buffer), &length, INT32_MIN); }, 0, config);
     add("query, configuration refused", [&] { return query(this->login, buffer, sizeof(buffer), &length); }, -1, config,
         [] { zvsim_setResult("NET_DVR_GetDVRConfig", 0); }, untouchedOutputs);
-    zvsim_reset();
+    zvsim_startScript();
     std::uint32_t textLength = 0;
     ASSERT_EQ(query(this->login, buffer, sizeof(buffer), &textLength), 0);
     ASSERT_LT(textLength, sizeof(buffer));
@@ -204,11 +205,7 @@ TEST_F(HostileInputTest, EveryExportRefusesOrCopesWithHostileArguments) {
     }
     add("query, 65790 channels into a small buffer",
         [&] {
-            zv::sdk::DeviceInfo info{};
-            info.channelCount = 255;
-            info.extraChannelCountLow = 255;
-            info.extraChannelCountHigh = 255;
-            zvsim::setOutput("NET_DVR_Login_V40", info);
+            scriptChannelCount(65790);
             ZvDeviceLogin* largest = net_login(address, "u", "p");
             const int result = query(largest, buffer, sizeof(buffer), &length);
             net_logout(largest);
@@ -217,7 +214,10 @@ TEST_F(HostileInputTest, EveryExportRefusesOrCopesWithHostileArguments) {
         1, Names{"NET_DVR_Login_V40", "NET_DVR_GetDVRConfig", "NET_DVR_Logout"}, {},
         untouchedOutputs);
 
-    // Live view.
+    run();
+}
+
+TEST_F(HostileInputTest, LiveView) {
     static std::int32_t status;
     auto statusIs = [](std::int32_t wanted) {
         return [wanted] {
@@ -254,6 +254,10 @@ TEST_F(HostileInputTest, EveryExportRefusesOrCopesWithHostileArguments) {
         [] { zvsim_setResult("NET_DVR_RealPlay_V40", -1); });
     add("realClose, null", [] { net_realClose(nullptr); return 0; }, 0, none);
 
+    run();
+}
+
+TEST_F(HostileInputTest, CameraControl) {
     const Names ptz{"NET_DVR_PTZControl"};
     add("realPtzControl, null", [] { return net_realPtzControl(nullptr, 0, 0); }, -1, none);
     for (const std::int32_t code : {INT32_MIN, -1, 15, INT32_MAX})
@@ -314,7 +318,10 @@ TEST_F(HostileInputTest, EveryExportRefusesOrCopesWithHostileArguments) {
     add("rigisterDrawFun, refused", [&] { return net_rigisterDrawFun(live, &drawUser, nullptr); }, -1, draw,
         [] { zvsim_setResult("NET_DVR_RigisterDrawFun", 0); });
 
-    // Playback.
+    run();
+}
+
+TEST_F(HostileInputTest, Playback) {
     auto open = [this](ZvDeviceLogin* who, const char* channel, std::uint32_t start = 1400000000u,
                        std::uint32_t end = 1400003600u) {
         return playbackResult(net_archiveOpen(who, channel, INT32_MIN, start, end, nullptr,

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/sdk/hcnetsdk.h"
 #include "core/stream_handle.h"
-#include "tests/reliability/failing_allocator.h"
+#include "tests/support/allocation_hook.h"
+#include "tests/support/channel_device.h"
 #include "tests/support/standin_fixture.h"
 #include "zvplugin.h"
 
@@ -49,9 +49,9 @@ protected:
     // failing; only this call's allocations are counted.
     template <typename Call>
     auto underTest(Call&& call) {
-        failing_allocator::arm(failAt);
+        allocation_hook::arm(failAt);
         struct Disarm {
-            ~Disarm() { failing_allocator::disarm(); }
+            ~Disarm() { allocation_hook::disarm(); }
         } disarm;
         return call();
     }
@@ -66,10 +66,10 @@ protected:
         const auto before = heldResources();
         failAt = 0;
         const bool cleanFailed = run();
-        const long allocations = failing_allocator::disarm();
+        const long allocations = allocation_hook::disarm();
         EXPECT_FALSE(cleanFailed) << what << ": fails without any allocation failure";
         release();
-        EXPECT_EQ(failing_allocator::outstanding(), 0u) << what << ": kept allocations";
+        EXPECT_EQ(allocation_hook::outstanding(), 0u) << what << ": kept allocations";
         EXPECT_GT(allocations, 0) << what << ": makes no allocation";
 
         for (long n = 1;; ++n) {
@@ -82,22 +82,22 @@ protected:
                 ADD_FAILURE() << what << ", allocation " << n << ": an exception came out";
                 return n - 1;
             }
-            if (!failing_allocator::injected()) {
+            if (!allocation_hook::injected()) {
                 EXPECT_FALSE(gaveFailure) << what << ": fails with no allocation failing";
                 EXPECT_EQ(n, allocations + 1) << what << ": allocations differ between runs";
                 release();
-                EXPECT_EQ(failing_allocator::outstanding(), 0u) << what << ": kept allocations";
+                EXPECT_EQ(allocation_hook::outstanding(), 0u) << what << ": kept allocations";
                 EXPECT_EQ(heldResources(), before) << what << ": stand-in resources after release";
                 std::printf("%s: %ld allocation points failed\n", what.c_str(), n - 1);
                 return n - 1;
             }
             EXPECT_TRUE(gaveFailure) << what << ", allocation " << n << " of " << allocations
                                      << ": not the failure result";
-            EXPECT_EQ(failing_allocator::outstanding(), 0u)
+            EXPECT_EQ(allocation_hook::outstanding(), 0u)
                 << what << ", allocation " << n << ": allocations kept";
             EXPECT_EQ(heldResources(), before)
                 << what << ", allocation " << n << ": stand-in resources left behind";
-            if (!gaveFailure || failing_allocator::outstanding() != 0) {
+            if (!gaveFailure || allocation_hook::outstanding() != 0) {
                 release();
                 return n;
             }
@@ -105,14 +105,6 @@ protected:
     }
 
     long failAt = 0;
-
-    static ZvDeviceLogin* loginWithChannels(int count) {
-        zv::sdk::DeviceInfo info{};
-        info.channelCount = static_cast<std::uint8_t>(count % 256);
-        info.extraChannelCountHigh = static_cast<std::uint8_t>(count / 256);
-        zvsim::setOutput("NET_DVR_Login_V40", info);
-        return net_login("zv://192.0.2.10:8000", "admin", "secret");
-    }
 };
 
 TEST_F(OutOfMemoryTest, Login) {
@@ -134,10 +126,10 @@ TEST_F(OutOfMemoryTest, Login) {
 TEST_F(OutOfMemoryTest, LoginRefusedByTheDevice) {
     // A refused login formats its message without the heap.
     zvsim_setResult("NET_DVR_Login_V40", -1);
-    failing_allocator::arm(1);
+    allocation_hook::arm(1);
     EXPECT_EQ(net_login("zv://192.0.2.10:8000", "admin", "secret"), nullptr);
-    failing_allocator::disarm();
-    EXPECT_FALSE(failing_allocator::injected());
+    allocation_hook::disarm();
+    EXPECT_FALSE(allocation_hook::injected());
     EXPECT_EQ(zvsim_openCount("login"), 0);
 }
 
@@ -222,7 +214,7 @@ TEST_F(OutOfMemoryTest, TheOtherExportsMakeNoAllocation) {
         net_archiveOpen(login, "1", 0, 1400000000u, 1400003600u, nullptr, nullptr, 0, nullptr);
     ASSERT_NE(live, nullptr);
     ASSERT_NE(playback, nullptr);
-    failing_allocator::arm(0);
+    allocation_hook::arm(0);
     net_init();
     net_vendorGet();
     net_hello(login);
@@ -247,7 +239,7 @@ TEST_F(OutOfMemoryTest, TheOtherExportsMakeNoAllocation) {
     net_archiveClose(playback);
     net_logout(login);
     net_uninit();
-    EXPECT_EQ(failing_allocator::disarm(), 0);
+    EXPECT_EQ(allocation_hook::disarm(), 0);
     EXPECT_EQ(heldResources(), (std::map<std::string, int>{
                                    {"login", 0}, {"live", 0}, {"playback", 0}, {"port", 0}}));
 }
@@ -259,13 +251,10 @@ TEST_P(CatalogueOutOfMemoryTest, Query) {
     const int channels = GetParam();
     ZvDeviceLogin* login = loginWithChannels(channels);
     ASSERT_NE(login, nullptr);
-    std::vector<unsigned char> config(zv::sdk::channelConfigSize, 0);
-    const std::uint32_t base = 33;
-    std::memcpy(config.data() + zv::sdk::channelConfigBaseOffset, &base, sizeof(base));
-    for (int i = 0; i < channels && 200 + 296 * i + 16 < static_cast<int>(config.size()); ++i)
-        std::snprintf(reinterpret_cast<char*>(config.data()) + 200 + 296 * i, 16, "192.0.2.%d",
-                      i % 256);
-    zvsim_setOutput("NET_DVR_GetDVRConfig", config.data(), static_cast<int>(config.size()));
+    ChannelConfigRecord config(33);
+    for (int i = 0; i < channels; ++i)
+        config.setEntry(static_cast<std::size_t>(i), "192.0.2." + std::to_string(i % 256));
+    config.script();
 
     constexpr char untouched = '\x5A';
     constexpr std::uint32_t lengthUntouched = 0xDEADBEEF;

@@ -9,6 +9,7 @@
 #include "core/sdk/hcnetsdk.h"
 #include "standin/sim/test_picture.h"
 #include "standin/zvsim.h"
+#include "tests/support/channel_device.h"
 #include "tests/support/decoded_image.h"
 
 namespace {
@@ -69,20 +70,20 @@ TEST_F(SimulatedDevice, AcceptsItsUserAndRefusesOthersWithTheirCodes) {
 
 TEST_F(SimulatedDevice, ChannelConfigurationCarriesBaseAndSourceAddresses) {
     const std::int32_t id = logInDefault();
-    std::string config(channelConfigSize, '\x5A');
+    std::string config(channelConfigLayout.size, '\x5A');
     std::uint32_t returned = 0;
     ASSERT_EQ(NET_DVR_GetDVRConfig(id, channelConfigCommand, 0, config.data(),
                                    static_cast<std::uint32_t>(config.size()), &returned),
               1);
     std::uint32_t base = 0;
-    std::memcpy(&base, config.data() + channelConfigBaseOffset, sizeof(base));
+    std::memcpy(&base, config.data() + channelConfigLayout.baseOffset, sizeof(base));
     EXPECT_EQ(base, 1u);
     const char* expected[] = {"192.0.2.101", "192.0.2.102", "192.0.2.103", "192.0.2.104", ""};
-    for (int row = 0; row < 5; ++row)
-        EXPECT_STREQ(config.c_str() + channelConfigTableOffset + channelConfigEntrySize * row,
-                     expected[row])
-            << "row " << row;
-    EXPECT_EQ(NET_DVR_GetDVRConfig(id, 1063, 0, config.data(), 50792, &returned), 0);
+    for (std::size_t row = 0; row < 5; ++row)
+        EXPECT_STREQ(config.c_str() + channelConfigLayout.entry(row), expected[row]) << "row " << row;
+    EXPECT_EQ(NET_DVR_GetDVRConfig(id, 1063, 0, config.data(),
+                                   static_cast<std::uint32_t>(channelConfigLayout.size), &returned),
+              0);
     NET_DVR_Logout(id);
 }
 

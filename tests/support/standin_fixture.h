@@ -9,8 +9,8 @@
 // Puts the stand-ins into script mode with an empty log for every test.
 class StandinTest : public ::testing::Test {
 protected:
-    void SetUp() override { zvsim_reset(); }
-    void TearDown() override { zvsim_reset(); }
+    void SetUp() override { zvsim_startScript(); }
+    void TearDown() override { zvsim_startScript(); }
 
     static std::vector<std::string> names() { return zvsim::callNames(); }
 };

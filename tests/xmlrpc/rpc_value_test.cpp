@@ -13,35 +13,7 @@
 #include <utility>
 #include <vector>
 
-// Allocation budget for the out-of-memory tests: while armed, the
-// allocation after `allocationsLeft` successful ones fails.
-namespace {
-bool allocationLimitArmed = false;
-long allocationsLeft = 0;
-} // namespace
-
-std::size_t largestAllocation = 0;
-
-// Neither side is inlined, so the compiler sees new paired with delete
-// rather than malloc with free.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    if (size > largestAllocation) {
-        largestAllocation = size;
-    }
-    if (allocationLimitArmed) {
-        if (allocationsLeft == 0) {
-            throw std::bad_alloc();
-        }
-        --allocationsLeft;
-    }
-    if (void* block = std::malloc(size != 0 ? size : 1)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#include "tests/support/allocation_hook.h"
 
 namespace XmlRpc {
 namespace {
@@ -395,14 +367,14 @@ TEST(RpcValueTest, CopyAssignmentOutOfMemoryLeavesTargetEmpty) {
         SCOPED_TRACE(budget);
         RpcValue target;
         target.member("old").element(2) = "old payload";
-        allocationsLeft = budget;
-        allocationLimitArmed = true;
+        // The allocation after `budget` successful ones fails, and so does every later one.
+        allocation_hook::arm(budget + 1, allocation_hook::After::fail);
         try {
             target = source;
             copied = true;
         } catch (const std::bad_alloc&) {
         }
-        allocationLimitArmed = false;
+        allocation_hook::disarm();
         if (copied) {
             EXPECT_EQ(target.xmlText(), sourceText);
         } else {

@@ -10,11 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/allocation_hook.h"
 #include "xmlrpc/rpc_value.h"
-
-// The largest single allocation since it was last cleared (kept by this
-// program's allocation functions).
-extern std::size_t largestAllocation;
 
 namespace XmlRpc {
 namespace {
@@ -30,10 +27,11 @@ TEST(XmlTextReserve, ChildrenThatShrinkNeverReserveFarBeyondTheText) {
     for (std::int32_t i = 16; i < 60016; ++i) {
         array.element(i) = RpcValue("");
     }
-    largestAllocation = 0;
+    allocation_hook::arm();
     const std::string text = array.xmlText();
+    allocation_hook::disarm();
     EXPECT_EQ(text.size(), 20u + 16u * 50015u + 60000u * 15u + 23u);
-    EXPECT_LT(largestAllocation, 16 * text.size());
+    EXPECT_LT(allocation_hook::largest(), 16 * text.size());
 }
 
 CalendarTime makeTime(std::int32_t yearsSince1900, std::int32_t month, std::int32_t day, std::int32_t hours,

@@ -1,5 +1,4 @@
-// Captures the plug-in's debugger output so that tests can read it.
-#include <cstring>
+#include "standin/platform.h"
 
 #include "standin/standin_call.h"
 
@@ -7,6 +6,17 @@ void zvsimAppendDebugText(const char* text);
 
 #if defined(_WIN32)
 #include <windows.h>
+
+namespace zvsim::platform {
+
+std::int64_t secondsOfLocal(std::tm& fields) { return _mktime64(&fields); }
+
+bool localFieldsOf(std::int64_t seconds, std::tm& fields) {
+    const __time64_t value = seconds;
+    return _localtime64_s(&fields, &value) == 0;
+}
+
+}  // namespace zvsim::platform
 
 namespace {
 
@@ -28,6 +38,17 @@ struct Installer {
 }  // namespace
 
 #else
+
+namespace zvsim::platform {
+
+std::int64_t secondsOfLocal(std::tm& fields) { return std::mktime(&fields); }
+
+bool localFieldsOf(std::int64_t seconds, std::tm& fields) {
+    const std::time_t value = static_cast<std::time_t>(seconds);
+    return localtime_r(&value, &fields) != nullptr;
+}
+
+}  // namespace zvsim::platform
 
 // The native build has no debugger channel; the plug-in's text lands here.
 extern "C" ZVSIM_API void OutputDebugStringA(const char* text) {

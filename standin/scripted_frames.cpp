@@ -1,0 +1,87 @@
+#include "standin/scripted_frames.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace zvsim {
+
+namespace {
+
+struct EachInput {
+    EachInput();
+    std::mutex mutex;
+    std::shared_ptr<const DecodedFrame> frame;
+};
+
+void dropFrame();
+
+EachInput::EachInput() { zvsim_onClear(dropFrame); }
+
+EachInput& eachInput() {
+    static EachInput* instance = new EachInput;  // lives until the process ends
+    return *instance;
+}
+
+void replaceFrame(std::shared_ptr<const DecodedFrame> frame) {
+    EachInput& e = eachInput();
+    std::lock_guard<std::mutex> lock(e.mutex);
+    e.frame.swap(frame);  // the old frame goes when the lock is gone
+}
+
+void dropFrame() { replaceFrame(nullptr); }
+
+}  // namespace
+
+PortTable<ScriptedFrames>& scriptedPorts() {
+    static auto* ports = new PortTable<ScriptedFrames>;  // lives until the process ends
+    return *ports;
+}
+
+std::shared_ptr<const DecodedFrame> frameOfEachInput() {
+    EachInput& e = eachInput();
+    std::lock_guard<std::mutex> lock(e.mutex);
+    return e.frame;
+}
+
+}  // namespace zvsim
+
+using namespace zvsim;
+
+extern "C" {
+
+ZVSIM_DECODER_API int zvsim_deliverFrame(int32_t port, const void* info, const void* data,
+                                         int size) {
+    StandinScope scope;
+    const auto target = scriptedPorts().find(port);
+    if (!target) return 0;
+    auto frame = std::make_shared<DecodedFrame>();
+    frame->hasInfo = info != nullptr;
+    if (info != nullptr) std::memcpy(&frame->info, info, sizeof frame->info);
+    frame->data = static_cast<char*>(const_cast<void*>(data));
+    frame->size = size;
+    return target->post(std::move(frame)) ? 1 : 0;
+}
+
+ZVSIM_DECODER_API int zvsim_waitFrames(int32_t port) {
+    StandinScope scope;
+    const auto target = scriptedPorts().find(port);
+    if (!target) return 0;
+    target->waitIdle();
+    return 1;
+}
+
+ZVSIM_DECODER_API void zvsim_decodeEachInput(const void* info, const void* data, int size) {
+    StandinScope scope;
+    std::shared_ptr<DecodedFrame> frame;
+    if (info != nullptr) {
+        frame = std::make_shared<DecodedFrame>();
+        std::memcpy(&frame->info, info, sizeof frame->info);
+        frame->storage.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+        if (data != nullptr && size > 0) std::memcpy(frame->storage.data(), data, frame->storage.size());
+        frame->data = frame->storage.data();
+        frame->size = size;
+    }
+    replaceFrame(std::move(frame));
+}
+
+}  // extern "C"
