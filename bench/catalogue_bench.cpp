@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "catalogue/device_query.h"
-#include "plugin/device_login.h"
+#include "core/device_login.h"
 #include "standin/zvsim.h"
 #include "tests/support/allocation_hook.h"
 #include "tests/support/channel_device.h"

@@ -20,7 +20,7 @@
 #include "live/frame_delivery.h"
 #include "live/live_stream.h"
 #include "live/stream_data.h"
-#include "plugin/sdk/playctrl.h"
+#include "core/sdk/playctrl.h"
 #include "standin/zvsim.h"
 
 namespace {
@@ -122,7 +122,7 @@ void millionPacketsThroughStandinThreads(benchmark::State& state) {
         zvsim_setLogging(0);
         zvsim_decodeEachInput(&frameInfo, picture, 16 * 16);
         std::atomic<std::int64_t> frames{0};
-        zv::StreamHandle* stream = zv::openLive(&login, 1, nullptr, countFrame, nullptr, &frames);
+        zv::StreamHandle* stream = zv::openLive(login, 1, nullptr, countFrame, nullptr, &frames);
         const std::int32_t handle = stream->sdkHandle;
         zvsim_deliverPacket(handle, 1, header, sizeof header);
         zvsim_deliverPackets(handle, 2, packet, sizeof packet, packets);
@@ -131,7 +131,7 @@ void millionPacketsThroughStandinThreads(benchmark::State& state) {
         const std::int64_t expected = packets + 1;  // the header is decoded too
         dropped += (expected - zvsim_inputAccepted()) + (expected - zvsim_inputDecoded()) +
                    (expected - frames.load());
-        zv::closeLive(stream);
+        zv::closeLive(*stream);
     }
     zvsim_startScript();
     state.SetItemsProcessed(state.iterations() * packets);

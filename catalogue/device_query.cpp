@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/sdk/hcnetsdk.h"
 #include "xmlrpc/rpc_value.h"
 
 namespace zv {

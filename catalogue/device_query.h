@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "plugin/device_login.h"
+#include "core/device_login.h"
 #include "zvplugin.h"
 
 namespace zv {

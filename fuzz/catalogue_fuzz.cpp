@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz/shadow_escape.h"
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/sdk/hcnetsdk.h"
 #include "standin/zvsim.h"
 #include "tests/support/channel_device.h"
 #include "zvplugin.h"

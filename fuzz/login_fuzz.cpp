@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/sdk/hcnetsdk.h"
 #include "standin/zvsim.h"
 #include "zvplugin.h"
 

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/sdk/hcnetsdk.h"
 
 namespace zv {
 
@@ -24,18 +24,9 @@ constexpr CodeCommand presetCruiseCommands[] = {{15, 8},  {16, 9},  {17, 39}, {1
 // The level sent for each host level step 1 to 10.
 constexpr std::uint32_t imageLevels[] = {0, 25, 50, 75, 100, 128, 160, 192, 224, 255};
 
-constexpr std::uint32_t videoEffectReset = 6;
 constexpr std::int32_t lastImageType = 6;
-constexpr std::uint16_t jpegSize = 255;
-constexpr std::uint16_t jpegQuality = 2;
 
-bool hasSdkStream(const StreamHandle* stream) {
-    return stream != nullptr && stream->sdkHandle >= 0;
-}
-
-std::int32_t sdkUserId(const DeviceLogin* login) {
-    return login != nullptr ? login->sdkUserId : -1;
-}
+bool hasSdkStream(const StreamHandle& stream) { return stream.sdkHandle >= 0; }
 
 std::uint32_t presetCruiseCommand(std::int32_t code) {
     for (const CodeCommand& entry : presetCruiseCommands)
@@ -45,10 +36,10 @@ std::uint32_t presetCruiseCommand(std::int32_t code) {
 
 }  // namespace
 
-int ptzControl(const StreamHandle* stream, std::int32_t code, std::int32_t value) {
+int ptzControl(const StreamHandle& stream, std::int32_t code, std::int32_t value) {
     if (!hasSdkStream(stream)) return ZV_FAILED;
     if (code < 0 || code >= static_cast<std::int32_t>(std::size(ptzCommands))) return ZV_FAILED;
-    const bool done = NET_DVR_PTZControl(stream->sdkHandle, ptzCommands[code],
+    const bool done = NET_DVR_PTZControl(stream.sdkHandle, ptzCommands[code],
                                          static_cast<std::uint32_t>(value)) != 0;
     return done ? ZV_DONE : ZV_FAILED;
 }
@@ -63,16 +54,15 @@ int ptzPresetAndCruise(const StreamHandle& stream, std::int32_t selector, std::i
                              static_cast<std::uint32_t>(value));
 }
 
-int remoteControl(const DeviceLogin* login, const StreamHandle* stream, std::int32_t type,
+int remoteControl(std::int32_t sdkUserId, const StreamHandle& stream, std::int32_t type,
                   std::int32_t target, std::int32_t levelStep) {
-    const std::int32_t userId = sdkUserId(login);
-    if (stream == nullptr) return ZV_FAILED;
     if (levelStep < 1 || levelStep > static_cast<std::int32_t>(std::size(imageLevels)))
         return ZV_LEVEL_OUT_OF_RANGE;
     if (type == 0) {
         // The client-side picture values of this stream; the answer is not ours to report.
-        NET_DVR_ClientSetVideoEffect(stream->sdkHandle, videoEffectReset, videoEffectReset,
-                                     videoEffectReset, videoEffectReset);
+        NET_DVR_ClientSetVideoEffect(stream.sdkHandle, sdk::videoEffectReset,
+                                     sdk::videoEffectReset, sdk::videoEffectReset,
+                                     sdk::videoEffectReset);
         return ZV_DONE;
     }
     if (type < 0 || type > lastImageType) return ZV_DONE;  // no action for these types
@@ -81,26 +71,25 @@ int remoteControl(const DeviceLogin* login, const StreamHandle* stream, std::int
     request.target = static_cast<std::uint32_t>(target);
     request.parameter = static_cast<std::uint32_t>(type - 1);
     request.level = imageLevels[levelStep - 1];
-    const bool done = NET_DVR_RemoteControl(userId, sdk::imageAdjustCommand, &request,
+    const bool done = NET_DVR_RemoteControl(sdkUserId, sdk::imageAdjustCommand, &request,
                                             sizeof request) != 0;
     return done ? ZV_DONE : ZV_FAILED;
 }
 
-int captureJpeg(const DeviceLogin* login, const StreamHandle* stream, const char* fileName,
+int captureJpeg(std::int32_t sdkUserId, const StreamHandle& stream, const char* fileName,
                 std::int32_t channel) {
-    const std::int32_t userId = sdkUserId(login);
     if (!hasSdkStream(stream)) return ZV_FAILED;
-    sdk::JpegRequest request{jpegSize, jpegQuality};
-    if (NET_DVR_CaptureJPEGPicture(userId, channel, &request, const_cast<char*>(fileName)) != 0)
+    sdk::JpegRequest request{sdk::jpegSize, sdk::jpegQuality};
+    if (NET_DVR_CaptureJPEGPicture(sdkUserId, channel, &request, const_cast<char*>(fileName)) != 0)
         return ZV_DONE;
     // A refusal must never read as success, also when the SDK names no code.
     const std::uint32_t code = NET_DVR_GetLastError();
     return code != 0 ? static_cast<int>(code) : ZV_FAILED;
 }
 
-int registerDrawCallback(const StreamHandle* stream, void* drawCallback, void* drawUser) {
+int registerDrawCallback(const StreamHandle& stream, void* drawCallback, void* drawUser) {
     if (!hasSdkStream(stream)) return ZV_FAILED;
-    const bool done = NET_DVR_RigisterDrawFun(stream->sdkHandle, drawCallback, drawUser) != 0;
+    const bool done = NET_DVR_RigisterDrawFun(stream.sdkHandle, drawCallback, drawUser) != 0;
     return done ? ZV_DONE : ZV_FAILED;
 }
 

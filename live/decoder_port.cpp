@@ -1,7 +1,7 @@
 #include "live/decoder_port.h"
 
+#include "core/sdk/playctrl.h"
 #include "live/frame_delivery.h"
-#include "plugin/sdk/playctrl.h"
 
 namespace zv {
 
@@ -12,7 +12,7 @@ bool openDecoderPort(StreamHandle& stream, std::uint8_t* header, std::uint32_t h
     const std::int32_t port = stream.decoderPort;
     if (port == noDecoderPort) return false;
 
-    PlayM4_SetStreamOpenMode(port, decoderStreamMode);
+    PlayM4_SetStreamOpenMode(port, decoder::streamOpenMode);
     if (PlayM4_OpenStream(port, header, headerSize, decoderBufferSize) == 0) {
         PlayM4_CloseStream(port);
         PlayM4_FreePort(port);
@@ -20,7 +20,7 @@ bool openDecoderPort(StreamHandle& stream, std::uint8_t* header, std::uint32_t h
         return false;
     }
     if (stream.frameCallback != nullptr) {
-        PlayM4_SetDecCBStream(port, decodedStreams);
+        PlayM4_SetDecCBStream(port, decoder::picturesAndAudio);
         PlayM4_SetDecCallBackMend(port, onDecodedFrame, &stream);
     }
     PlayM4_Play(port, stream.window);

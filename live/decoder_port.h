@@ -1,14 +1,11 @@
 #pragma once
 #include <cstdint>
 
-#include "plugin/stream_handle.h"
+#include "core/stream_handle.h"
 
 namespace zv {
 
-constexpr std::int32_t noDecoderPort = -1;
 constexpr std::uint32_t decoderBufferSize = 0x100000;  // bytes per port
-constexpr std::uint32_t decoderStreamMode = 0;
-constexpr std::uint32_t decodedStreams = 3;            // pictures and audio blocks
 
 // Takes a fresh decoder port, opens it on the stream header and starts
 // decoding into the stream's window with frames going to onDecodedFrame.

@@ -1,6 +1,6 @@
 #include "live/frame_delivery.h"
 
-#include "plugin/stream_handle.h"
+#include "core/stream_handle.h"
 
 namespace zv {
 
@@ -35,10 +35,8 @@ FrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
     FrameDescriptor frame{};
     const auto address = reinterpret_cast<std::uintptr_t>(data);
     frame.planeY = address;
-    // Frame types: 3 is a planar picture, 1 and 7 single-plane pictures,
-    // 100 and 101 audio blocks; any other type is still delivered.
     switch (info.frameType) {
-    case 3: {
+    case decoder::planarPictureFrame: {
         // Stored as Y, then two quarter planes; the host gets them as
         // first, third, second.
         const std::int32_t area = wrappedArea(info.width, info.height);
@@ -47,12 +45,12 @@ FrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
         describePicture(frame, info);
         break;
     }
-    case 1:
-    case 7:
+    case decoder::pictureFrame:
+    case decoder::otherPictureFrame:
         describePicture(frame, info);
         break;
-    case 100:
-    case 101:
+    case decoder::audioFrame:
+    case decoder::otherAudioFrame:
         frame.mediaKind = ZV_MEDIA_AUDIO;
         frame.planeV = static_cast<std::uint32_t>(size);
         frame.audioData = address;

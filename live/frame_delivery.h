@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "plugin/sdk/playctrl.h"
+#include "core/sdk/playctrl.h"
 #include "zvplugin.h"
 
 namespace zv {

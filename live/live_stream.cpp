@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
+#include "core/sdk/hcnetsdk.h"
 #include "live/decoder_port.h"
 #include "live/stream_data.h"
-#include "plugin/sdk/hcnetsdk.h"
 
 namespace zv {
 
@@ -24,15 +24,11 @@ sdk::PreviewRequest previewRequest(std::int32_t channel, void* window) {
 
 }  // namespace
 
-StreamHandle* openLive(const DeviceLogin* login, std::int32_t channel, void* window,
+StreamHandle* openLive(const DeviceLogin& login, std::int32_t channel, void* window,
                        ZvFrameCallback frameCallback, std::int32_t* status, void* userData) {
     auto* stream = new (std::nothrow) StreamHandle;
     if (status != nullptr) *status = ZV_OPEN_NOTHING;
     if (stream == nullptr) return nullptr;
-    if (login == nullptr) {
-        delete stream;
-        return nullptr;
-    }
     // Everything the callbacks read is in place before the SDK can call one.
     stream->userData = userData;
     stream->window = window;
@@ -40,7 +36,7 @@ StreamHandle* openLive(const DeviceLogin* login, std::int32_t channel, void* win
     stream->stopping.store(0);
 
     sdk::PreviewRequest request = previewRequest(channel, window);
-    stream->sdkHandle = NET_DVR_RealPlay_V40(login->sdkUserId, &request, nullptr, nullptr);
+    stream->sdkHandle = NET_DVR_RealPlay_V40(login.sdkUserId, &request, nullptr, nullptr);
     if (stream->sdkHandle < 0) {
         if (status != nullptr) *status = ZV_OPEN_REFUSED;
         delete stream;
@@ -52,16 +48,15 @@ StreamHandle* openLive(const DeviceLogin* login, std::int32_t channel, void* win
     return stream;
 }
 
-void closeLive(StreamHandle* stream) {
-    if (stream == nullptr) return;
+void closeLive(StreamHandle& stream) {
     // A feed waiting for the decoder sees this at its next check and gives up,
     // so stopping the SDK stream cannot hang on it.
-    stream->stopping.store(1);
+    stream.stopping.store(1);
     // When this returns no stream-data callback runs or will start, so the
     // port below is ours alone.
-    if (stream->sdkHandle >= 0) NET_DVR_StopRealPlay(stream->sdkHandle);
-    releaseDecoderPort(*stream);
-    delete stream;
+    if (stream.sdkHandle >= 0) NET_DVR_StopRealPlay(stream.sdkHandle);
+    releaseDecoderPort(stream);
+    delete &stream;
 }
 
 }  // namespace zv

@@ -1,9 +1,10 @@
 #include "live/stream_data.h"
 
+#include "core/platform.h"
+#include "core/sdk/hcnetsdk.h"
+#include "core/sdk/playctrl.h"
+#include "core/stream_handle.h"
 #include "live/decoder_port.h"
-#include "plugin/platform.h"
-#include "plugin/sdk/playctrl.h"
-#include "plugin/stream_handle.h"
 
 namespace zv {
 
@@ -26,7 +27,7 @@ void ZV_VENDOR_CALL onStreamData(std::int32_t, std::uint32_t dataType, std::uint
                                  std::uint32_t size, void* user) noexcept {
     if (user == nullptr) return;
     StreamHandle& stream = *static_cast<StreamHandle*>(user);
-    if (dataType == headerDataType) {
+    if (dataType == sdk::headerDataType) {
         releaseDecoderPort(stream);
         if (!openDecoderPort(stream, buffer, size)) return;
     }

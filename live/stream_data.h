@@ -1,11 +1,10 @@
 #pragma once
 #include <cstdint>
 
-#include "plugin/sdk/vendor_api.h"
+#include "core/sdk/vendor_api.h"
 
 namespace zv {
 
-constexpr std::uint32_t headerDataType = 1;
 constexpr unsigned retryIntervalMs = 10;
 
 // The SDK's raw-data callback of a decoded live stream; the user value is

@@ -1,6 +1,6 @@
 #include "playback/device_time.h"
 
-#include "plugin/platform.h"
+#include "core/platform.h"
 
 namespace zv {
 

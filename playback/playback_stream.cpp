@@ -3,18 +3,18 @@
 #include <memory>
 #include <new>
 
+#include "core/decimal_text.h"
+#include "core/sdk/hcnetsdk.h"
 #include "playback/device_time.h"
-#include "plugin/decimal_text.h"
-#include "plugin/sdk/hcnetsdk.h"
 
 namespace zv {
 
-StreamHandle* openPlayback(const DeviceLogin* login, const char* channel, std::uint32_t startTime,
+StreamHandle* openPlayback(const DeviceLogin& login, const char* channel, std::uint32_t startTime,
                            std::uint32_t endTime, void* window, ZvFrameCallback frameCallback,
                            void* userData) {
     // The record is freed on every way out except the successful one.
     std::unique_ptr<StreamHandle> stream(new (std::nothrow) StreamHandle);
-    if (stream == nullptr || login == nullptr) return nullptr;
+    if (stream == nullptr) return nullptr;
     stream->window = window;
     stream->frameCallback = frameCallback;
     stream->userData = userData;
@@ -25,7 +25,7 @@ StreamHandle* openPlayback(const DeviceLogin* login, const char* channel, std::u
     sdk::DeviceTime end = hostTimeToDeviceTime(endTime);
     const std::int32_t channelNumber = parseDecimal(channel);
     stream->sdkHandle =
-        NET_DVR_PlayBackByTime(login->sdkUserId, channelNumber, &start, &end, window);
+        NET_DVR_PlayBackByTime(login.sdkUserId, channelNumber, &start, &end, window);
     if (stream->sdkHandle < 0) return nullptr;
 
     // Starts the playback just opened; a failure here still leaves it open.
@@ -33,11 +33,10 @@ StreamHandle* openPlayback(const DeviceLogin* login, const char* channel, std::u
     return stream.release();
 }
 
-void closePlayback(StreamHandle* stream) {
-    if (stream == nullptr) return;
-    stream->stopping.store(1);
-    if (stream->sdkHandle >= 0) NET_DVR_StopPlayBack(stream->sdkHandle);
-    delete stream;
+void closePlayback(StreamHandle& stream) {
+    stream.stopping.store(1);
+    if (stream.sdkHandle >= 0) NET_DVR_StopPlayBack(stream.sdkHandle);
+    delete &stream;
 }
 
 }  // namespace zv

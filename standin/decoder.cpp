@@ -2,7 +2,7 @@
 // (standin/decoder_port.h) fed with scripted frames. Scripted results take
 // precedence; the default result says whether the port exists (and, for
 // input, whether its buffer had room).
-#include "plugin/sdk/playctrl.h"
+#include "core/sdk/playctrl.h"
 #include "standin/scripted_frames.h"
 #include "standin/sim/sim.h"
 #include "standin/standin_call.h"

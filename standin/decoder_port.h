@@ -15,7 +15,7 @@
 #include <mutex>
 #include <utility>
 
-#include "plugin/sdk/playctrl.h"
+#include "core/sdk/playctrl.h"
 #include "standin/delivery_thread.h"
 #include "standin/handle_table.h"
 #include "standin/standin_call.h"

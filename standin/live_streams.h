@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/sdk/hcnetsdk.h"
 #include "standin/delivery_thread.h"
 #include "standin/handle_table.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "plugin/sdk/playctrl.h"
+#include "core/sdk/playctrl.h"
 #include "standin/decoder_port.h"
 
 namespace zvsim {

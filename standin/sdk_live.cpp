@@ -1,6 +1,6 @@
 // Stand-in network library: live streams and camera control. Each open
 // stream delivers its packets on a thread of its own (standin/live_streams.h).
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/sdk/hcnetsdk.h"
 #include "standin/live_streams.h"
 #include "standin/sim/sim.h"
 #include "standin/standin_call.h"

@@ -1,5 +1,5 @@
 // Stand-in network library: playback by time range.
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/sdk/hcnetsdk.h"
 #include "standin/handle_table.h"
 #include "standin/sim/sim.h"
 #include "standin/standin_call.h"

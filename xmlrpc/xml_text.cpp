@@ -6,7 +6,7 @@
 #include <iterator>
 #include <limits>
 
-#include "plugin/platform.h"
+#include "core/platform.h"
 #include "xmlrpc/rpc_value.h"
 
 // Numbers are written with the C99 formatted print ("%lld", full "%f" digits).

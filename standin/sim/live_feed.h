@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/sdk/hcnetsdk.h"
 #include "standin/delivery_thread.h"
 
 namespace zvsim::sim {

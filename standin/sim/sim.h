@@ -1,8 +1,8 @@
 #pragma once
 // The simulated device: what the stand-in libraries do when no test script
 // is set. Each stand-in entry point hands its arguments here unchanged.
-#include "plugin/sdk/hcnetsdk.h"
-#include "plugin/sdk/playctrl.h"
+#include "core/sdk/hcnetsdk.h"
+#include "core/sdk/playctrl.h"
 
 namespace zvsim::sim {
 

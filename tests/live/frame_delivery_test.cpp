@@ -1,5 +1,5 @@
 // Decoded frames reach the host as descriptors, on the stand-in decoder's thread.
-#include "plugin/sdk/playctrl.h"
+#include "core/sdk/playctrl.h"
 #include "tests/live/live_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "live/live_stream.h"
-#include "plugin/sdk/playctrl.h"
+#include "core/sdk/playctrl.h"
 #include "tests/support/allocation_hook.h"
 #include "tests/support/standin_fixture.h"
 
@@ -19,7 +19,7 @@ protected:
 
 TEST_F(LiveAllocationTest, PacketAndFramePathsAllocateNothing) {
     zv::StreamHandle* stream =
-        zv::openLive(&login, 1, nullptr, countFrame, nullptr, nullptr);
+        zv::openLive(login, 1, nullptr, countFrame, nullptr, nullptr);
     ASSERT_NE(stream, nullptr);
     const std::int32_t handle = stream->sdkHandle;
     const zv::decoder::DecodedFrameInfo info{64, 32, 1, 3, 25};
@@ -43,25 +43,25 @@ TEST_F(LiveAllocationTest, PacketAndFramePathsAllocateNothing) {
 
     EXPECT_EQ(pluginAllocations, 0);
     EXPECT_GT(framesSeen.load(), 0);
-    zv::closeLive(stream);
+    zv::closeLive(*stream);
 }
 
 // The counter sees allocations the plug-in makes, so the zero above means something.
 TEST_F(LiveAllocationTest, CounterSeesThePluginsOwnAllocations) {
     allocation_hook::arm();
-    zv::StreamHandle* stream = zv::openLive(&login, 1, nullptr, nullptr, nullptr, nullptr);
+    zv::StreamHandle* stream = zv::openLive(login, 1, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(allocation_hook::disarm(), 1);  // the record itself
-    zv::closeLive(stream);
+    if (stream != nullptr) zv::closeLive(*stream);
 }
 
 TEST_F(LiveAllocationTest, NoMemoryForTheRecordGivesStatusMinusOne) {
     std::int32_t status = 5;
     allocation_hook::arm(1);
-    EXPECT_EQ(zv::openLive(&login, 1, nullptr, countFrame, &status, nullptr), nullptr);
+    EXPECT_EQ(zv::openLive(login, 1, nullptr, countFrame, &status, nullptr), nullptr);
     allocation_hook::disarm();
     EXPECT_EQ(status, -1);
     allocation_hook::arm(1);
-    EXPECT_EQ(zv::openLive(&login, 1, nullptr, countFrame, nullptr, nullptr), nullptr);
+    EXPECT_EQ(zv::openLive(login, 1, nullptr, countFrame, nullptr, nullptr), nullptr);
     allocation_hook::disarm();
     EXPECT_TRUE(names().empty());
 }

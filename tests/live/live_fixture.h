@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/device_login.h"
-#include "plugin/stream_handle.h"
+#include "core/device_login.h"
+#include "core/stream_handle.h"
 #include "tests/support/standin_fixture.h"
 #include "zvplugin.h"
 

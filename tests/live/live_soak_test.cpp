@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "plugin/sdk/playctrl.h"
+#include "core/sdk/playctrl.h"
 #include "tests/live/live_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/sdk/hcnetsdk.h"
 #include "tests/live/live_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // driven by the stand-ins' delivery threads.
 #include <condition_variable>
 
-#include "plugin/sdk/playctrl.h"
+#include "core/sdk/playctrl.h"
 #include "tests/live/live_fixture.h"
 
 namespace {

@@ -18,7 +18,7 @@ FIXED = {
     "bin/.debug/zvPlugin.dll.debug": "build:.debug/zvPlugin.dll.debug",
     "bin/.debug/zvhost.exe.debug": "build:.debug/zvhost.exe.debug",
     "include/zvplugin.h": "source:include/zvplugin.h",
-    "lib/zvPlugin.def": "source:plugin/zvPlugin.def",
+    "lib/zvPlugin.def": "source:dll/zvPlugin.def",
     "lib/libzvPlugin.dll.a": "build:lib/libzvPlugin.dll.a",
     "lib/zvPlugin.lib": "build:lib/zvPlugin.lib",
     "LICENSE": "source:LICENSE",

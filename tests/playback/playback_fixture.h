@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "plugin/sdk/hcnetsdk.h"
-#include "plugin/stream_handle.h"
+#include "core/sdk/hcnetsdk.h"
+#include "core/stream_handle.h"
 #include "tests/support/standin_fixture.h"
 #include "tests/support/time_zone.h"
 #include "zvplugin.h"

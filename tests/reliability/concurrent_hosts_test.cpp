@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/sdk/playctrl.h"
-#include "plugin/stream_handle.h"
+#include "core/sdk/playctrl.h"
+#include "core/stream_handle.h"
 #include "tests/support/channel_device.h"
 #include "tests/support/standin_fixture.h"
 #include "zvplugin.h"

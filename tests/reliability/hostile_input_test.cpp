@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/sdk/hcnetsdk.h"
 #include "tests/support/channel_device.h"
 #include "tests/support/standin_fixture.h"
 #include "zvplugin.h"

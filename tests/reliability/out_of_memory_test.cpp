@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/stream_handle.h"
+#include "core/stream_handle.h"
 #include "tests/support/allocation_hook.h"
 #include "tests/support/channel_device.h"
 #include "tests/support/standin_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "plugin/sdk/playctrl.h"
+#include "core/sdk/playctrl.h"
 #include "standin/zvsim.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The stand-ins count a resource while it is held: a stop or logout of
 // something not open changes nothing, and a scripted id given out twice is
 // held twice.
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/sdk/hcnetsdk.h"
 #include "tests/support/standin_fixture.h"
 
 namespace {

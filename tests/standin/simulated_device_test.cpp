@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/sdk/hcnetsdk.h"
 #include "standin/sim/test_picture.h"
 #include "standin/zvsim.h"
 #include "tests/support/channel_device.h"

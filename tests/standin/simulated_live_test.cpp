@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/sdk/hcnetsdk.h"
-#include "plugin/sdk/playctrl.h"
+#include "core/sdk/hcnetsdk.h"
+#include "core/sdk/playctrl.h"
 #include "standin/sim/test_picture.h"
 #include "standin/zvsim.h"
 

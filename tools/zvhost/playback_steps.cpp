@@ -106,7 +106,7 @@ void HostSteps::runToEnd(ZvStreamHandle* stream, TimeRange range, int waitSecond
     while (StepClock::now() - begin < std::chrono::seconds(waitSeconds)) {
         now = static_cast<std::uint32_t>(api.archiveGetCurPlayTime(stream));
         if (now == range.to) break;
-        if (++readouts % 10 == 0 && now != 0)
+        if (++readouts % 10 == 0 && now != ZV_POSITION_UNKNOWN)
             report.detail("at " + localText(now) + ", " + std::to_string(range.to - now) +
                           " s before the end");
         waitMs(100);

@@ -1,8 +1,18 @@
 #include "tools/zvhost/plugin_api.h"
 
+#include <type_traits>
+
 namespace zvhost {
 
 namespace {
+
+// Each entry of the list names its export and the pointer type that the
+// public header declares for it.
+#define ZVHOST_SAME_TYPE(member, Type)                                        \
+    static_assert(std::is_same_v<ZvNet##Type##Fn, decltype(&net_##member)>, \
+                  "net_" #member " is not of the type ZvNet" #Type "Fn");
+ZVHOST_PLUGIN_EXPORTS(ZVHOST_SAME_TYPE)
+#undef ZVHOST_SAME_TYPE
 
 template <typename Function>
 void resolve(const DynamicLibrary& library, const char* name, Function& target,
@@ -61,34 +71,9 @@ bool LoadedPlugin::load(const std::string& path, std::string& error) {
         return false;
     }
     std::vector<std::string> missing;
-    PluginApi& a = api;
-    resolve(library, "net_init", a.init, missing);
-    resolve(library, "net_uninit", a.uninit, missing);
-    resolve(library, "net_vendorGet", a.vendorGet, missing);
-    resolve(library, "net_login", a.login, missing);
-    resolve(library, "net_logout", a.logout, missing);
-    resolve(library, "net_hello", a.hello, missing);
-    resolve(library, "net_deviceQuery", a.deviceQuery, missing);
-    resolve(library, "net_realOpen", a.realOpen, missing);
-    resolve(library, "net_realOpenXlate", a.realOpenXlate, missing);
-    resolve(library, "net_realClose", a.realClose, missing);
-    resolve(library, "net_realPtzControl", a.realPtzControl, missing);
-    resolve(library, "net_realPtzPresetAndCruise", a.realPtzPresetAndCruise, missing);
-    resolve(library, "net_remoteControl", a.remoteControl, missing);
-    resolve(library, "net_realCapture", a.realCapture, missing);
-    resolve(library, "net_rigisterDrawFun", a.rigisterDrawFun, missing);
-    resolve(library, "net_archiveOpen", a.archiveOpen, missing);
-    resolve(library, "net_archiveClose", a.archiveClose, missing);
-    resolve(library, "net_archiveSeek", a.archiveSeek, missing);
-    resolve(library, "net_archiveGetState", a.archiveGetState, missing);
-    resolve(library, "net_archiveSetState", a.archiveSetState, missing);
-    resolve(library, "net_archivePlay", a.archivePlay, missing);
-    resolve(library, "net_archivePause", a.archivePause, missing);
-    resolve(library, "net_archivePlayFast", a.archivePlayFast, missing);
-    resolve(library, "net_archivePlaySlow", a.archivePlaySlow, missing);
-    resolve(library, "net_archiveStep", a.archiveStep, missing);
-    resolve(library, "net_archiveCapPic", a.archiveCapPic, missing);
-    resolve(library, "net_archiveGetCurPlayTime", a.archiveGetCurPlayTime, missing);
+#define ZVHOST_RESOLVE(member, Type) resolve(library, "net_" #member, api.member, missing);
+    ZVHOST_PLUGIN_EXPORTS(ZVHOST_RESOLVE)
+#undef ZVHOST_RESOLVE
     if (missing.empty()) return true;
     error = "the plug-in lacks " + std::to_string(missing.size()) + " of its " +
             std::to_string(pluginExportCount) + " exports:";

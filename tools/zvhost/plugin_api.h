@@ -5,41 +5,21 @@
 #include <vector>
 
 #include "tools/zvhost/host_platform.h"
+#include "tools/zvhost/plugin_exports.h"
 #include "zvplugin.h"
 
 namespace zvhost {
 
+// One pointer for each export, named after it without "net_".
 struct PluginApi {
-    ZvNetInitFn init = nullptr;
-    ZvNetUninitFn uninit = nullptr;
-    ZvNetVendorGetFn vendorGet = nullptr;
-    ZvNetLoginFn login = nullptr;
-    ZvNetLogoutFn logout = nullptr;
-    ZvNetHelloFn hello = nullptr;
-    ZvNetDeviceQueryFn deviceQuery = nullptr;
-    ZvNetRealOpenFn realOpen = nullptr;
-    ZvNetRealOpenXlateFn realOpenXlate = nullptr;
-    ZvNetRealCloseFn realClose = nullptr;
-    ZvNetRealPtzControlFn realPtzControl = nullptr;
-    ZvNetRealPtzPresetAndCruiseFn realPtzPresetAndCruise = nullptr;
-    ZvNetRemoteControlFn remoteControl = nullptr;
-    ZvNetRealCaptureFn realCapture = nullptr;
-    ZvNetRigisterDrawFunFn rigisterDrawFun = nullptr;
-    ZvNetArchiveOpenFn archiveOpen = nullptr;
-    ZvNetArchiveCloseFn archiveClose = nullptr;
-    ZvNetArchiveSeekFn archiveSeek = nullptr;
-    ZvNetArchiveGetStateFn archiveGetState = nullptr;
-    ZvNetArchiveSetStateFn archiveSetState = nullptr;
-    ZvNetArchivePlayFn archivePlay = nullptr;
-    ZvNetArchivePauseFn archivePause = nullptr;
-    ZvNetArchivePlayFastFn archivePlayFast = nullptr;
-    ZvNetArchivePlaySlowFn archivePlaySlow = nullptr;
-    ZvNetArchiveStepFn archiveStep = nullptr;
-    ZvNetArchiveCapPicFn archiveCapPic = nullptr;
-    ZvNetArchiveGetCurPlayTimeFn archiveGetCurPlayTime = nullptr;
+#define ZVHOST_POINTER(member, Type) ZvNet##Type##Fn member = nullptr;
+    ZVHOST_PLUGIN_EXPORTS(ZVHOST_POINTER)
+#undef ZVHOST_POINTER
 };
 
-constexpr int pluginExportCount = 27;
+#define ZVHOST_ONE(member, Type) +1
+constexpr int pluginExportCount = 0 ZVHOST_PLUGIN_EXPORTS(ZVHOST_ONE);
+#undef ZVHOST_ONE
 
 // The loaded plug-in and its resolved exports.
 class LoadedPlugin {

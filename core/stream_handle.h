@@ -6,19 +6,23 @@
 
 namespace zv {
 
+// The fields' values for no SDK stream and no decoder port.
+constexpr std::int32_t noSdkStream = -1;
+constexpr std::int32_t noDecoderPort = -1;
+
 // The record behind every open live stream or playback. The host holds its
 // address as an opaque handle; the SDK's and the decoder's callbacks get the
 // same address as their user value.
 struct StreamHandle {
-    std::int32_t sdkHandle = -1;          // the SDK's stream, -1 for none
-    void* window = nullptr;               // the host's display window
-    void* userData = nullptr;             // handed back with every frame
+    std::int32_t sdkHandle = noSdkStream;  // the SDK's stream
+    void* window = nullptr;                // the host's display window
+    void* userData = nullptr;              // handed back with every frame
     ZvFrameCallback frameCallback = nullptr;
     // Set once by the closing export; the stream-data callback polls it
     // between retries, so every read must see the latest value.
     std::atomic<std::uint8_t> stopping{0};
-    std::int32_t decoderPort = -1;        // live only, -1 when no port is held
-    std::uint32_t endTime = 0;            // playback only: end of the range
+    std::int32_t decoderPort = noDecoderPort;  // live only
+    std::uint32_t endTime = 0;                 // playback only: end of the range
 };
 
 }  // namespace zv

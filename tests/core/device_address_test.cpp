@@ -1,4 +1,4 @@
-#include "plugin/device_address.h"
+#include "core/device_address.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/sdk/vendor_api.h"
+#include "core/sdk/vendor_api.h"
 
 namespace zv::sdk {
 
@@ -94,13 +94,20 @@ static_assert(sizeof(ImageAdjustRequest) == 24);
 static_assert(offsetof(ImageAdjustRequest, parameter) == 4);
 static_assert(offsetof(ImageAdjustRequest, level) == 8);
 
-// Picture parameters of NET_DVR_CaptureJPEGPicture.
+// Picture parameters of NET_DVR_CaptureJPEGPicture, and the values every
+// snapshot asks for.
 struct JpegRequest {
     std::uint16_t size;
     std::uint16_t quality;
 };
 static_assert(sizeof(JpegRequest) == 4);
 static_assert(offsetof(JpegRequest, quality) == 2);
+constexpr std::uint16_t jpegSize = 255;
+constexpr std::uint16_t jpegQuality = 2;
+
+// The value of each of the four client-side picture settings of
+// NET_DVR_ClientSetVideoEffect that resets the live stream's picture.
+constexpr std::uint32_t videoEffectReset = 6;
 
 // Calendar time of the playback calls, local time, full year, month from 1.
 struct DeviceTime {
@@ -127,10 +134,14 @@ constexpr std::uint32_t playbackFaster = 5;
 constexpr std::uint32_t playbackSlower = 6;
 constexpr std::uint32_t playbackNormalSpeed = 7;
 constexpr std::uint32_t playbackStep = 8;
-constexpr std::uint32_t playbackProgress = 13;  // output: progress figure, 100 or more at the end
+constexpr std::uint32_t playbackProgress = 13;  // output: a progress figure
 constexpr std::uint32_t playbackSeekTime = 26;  // input: a DeviceTime (V40 form)
+// A progress figure of this much or more means the range has been played.
+constexpr std::uint32_t playbackProgressAtEnd = 100;
 
-// Raw stream data: play handle, data type (1 = header), bytes, byte count, user value.
+// Raw stream data: play handle, data type, bytes, byte count, user value.
+// Every stream's first packet is its header.
+constexpr std::uint32_t headerDataType = 1;
 using RealDataCallback = void(ZV_VENDOR_CALL*)(std::int32_t playHandle, std::uint32_t dataType,
                                                std::uint8_t* buffer, std::uint32_t size,
                                                void* user);

@@ -1,5 +1,5 @@
 // Login when the record cannot be allocated: the device session is given up.
-#include "plugin/device_login.h"
+#include "core/device_login.h"
 #include "tests/support/allocation_hook.h"
 #include "tests/support/standin_fixture.h"
 

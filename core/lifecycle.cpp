@@ -1,6 +1,6 @@
-#include "plugin/lifecycle.h"
+#include "core/lifecycle.h"
 
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/sdk/hcnetsdk.h"
 
 namespace zv {
 

@@ -1,8 +1,8 @@
-#include "plugin/device_address.h"
+#include "core/device_address.h"
 
 #include <cstring>
 
-#include "plugin/decimal_text.h"
+#include "core/decimal_text.h"
 
 namespace zv {
 

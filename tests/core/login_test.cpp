@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/device_login.h"
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/device_login.h"
+#include "core/sdk/hcnetsdk.h"
 #include "tests/support/standin_fixture.h"
 #include "zvplugin.h"
 

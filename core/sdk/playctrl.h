@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/sdk/vendor_api.h"
+#include "core/sdk/vendor_api.h"
 
 namespace zv::decoder {
 
@@ -15,7 +15,7 @@ struct DecodedFrameInfo {
     std::int32_t width;
     std::int32_t height;
     std::int32_t timeStamp;
-    std::int32_t frameType;  // 1, 3, 7 pictures; 100, 101 audio
+    std::int32_t frameType;  // one of the frame types below, or another
     std::int32_t frameRate;
 };
 static_assert(sizeof(DecodedFrameInfo) == 20);
@@ -23,6 +23,21 @@ static_assert(offsetof(DecodedFrameInfo, height) == 4);
 static_assert(offsetof(DecodedFrameInfo, timeStamp) == 8);
 static_assert(offsetof(DecodedFrameInfo, frameType) == 12);
 static_assert(offsetof(DecodedFrameInfo, frameRate) == 16);
+
+// Frame types the plug-in tells apart; any other type is still delivered.
+// Two types are pictures of a single plane and two are audio blocks; the
+// plug-in treats each pair alike.
+constexpr std::int32_t pictureFrame = 1;
+constexpr std::int32_t planarPictureFrame = 3;  // Y, then two quarter planes
+constexpr std::int32_t otherPictureFrame = 7;   // a single plane, like pictureFrame
+constexpr std::int32_t audioFrame = 100;
+constexpr std::int32_t otherAudioFrame = 101;   // like audioFrame
+
+// The stream mode of PlayM4_SetStreamOpenMode every stream is opened in, and
+// the choice of PlayM4_SetDecCBStream that hands the decode callback both
+// pictures and audio blocks.
+constexpr std::uint32_t streamOpenMode = 0;
+constexpr std::uint32_t picturesAndAudio = 3;
 
 // Decoded frame: port, data, byte count, frame description, user value, reserved.
 using DecodeCallback = void(ZV_VENDOR_CALL*)(std::int32_t port, char* data, std::int32_t size,

@@ -1,4 +1,4 @@
-#include "plugin/decimal_text.h"
+#include "core/decimal_text.h"
 
 #include <limits>
 

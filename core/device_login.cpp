@@ -1,4 +1,4 @@
-#include "plugin/device_login.h"
+#include "core/device_login.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <exception>
 
-#include "plugin/device_address.h"
-#include "plugin/platform.h"
-#include "plugin/sdk/hcnetsdk.h"
+#include "core/device_address.h"
+#include "core/platform.h"
+#include "core/sdk/hcnetsdk.h"
 #include "zvplugin.h"
 
 namespace zv {
@@ -36,7 +36,6 @@ std::int32_t channelTotal(const sdk::DeviceInfo& info) {
 DeviceLogin* login(const char* address, const char* userName, const char* password) {
     char host[hostBufferSize] = {};
     std::uint16_t port = 0;
-    if (userName == nullptr || password == nullptr) return nullptr;
     if (!parseDeviceAddress(address, host, port)) return nullptr;
 
     sdk::LoginRequest request{};
@@ -70,13 +69,12 @@ DeviceLogin* login(const char* address, const char* userName, const char* passwo
     }
 }
 
-void logout(DeviceLogin* login) {
-    if (login == nullptr) return;
-    if (login->sdkUserId >= 0) {
-        NET_DVR_Logout(login->sdkUserId);
-        login->sdkUserId = -1;
+void logout(DeviceLogin& login) {
+    if (login.sdkUserId >= 0) {
+        NET_DVR_Logout(login.sdkUserId);
+        login.sdkUserId = noSdkUser;
     }
-    delete login;
+    delete &login;
 }
 
 int hello(const DeviceLogin& login) {
