@@ -11,7 +11,7 @@ from pathlib import Path
 
 EXPORT_COUNT = 27
 DECLARATION = re.compile(r"^[A-Za-z].*?\bZV_CDECL\s+(net_\w+)\s*\(", re.M)
-POINTER_TYPE = re.compile(r"\(ZV_CDECL \*(ZvNet\w+Fn)\)")
+POINTER_TYPE = re.compile(r"\(ZV_CDECL\s*\*\s*(ZvNet\w+Fn)\)")
 DEF_ENTRY = re.compile(r"^\s*(\w+)\s+@(\d+)\s*$")
 ZVHOST_ENTRY = re.compile(r"^\s*X\((\w+), (\w+)\)", re.M)
 
