@@ -2,11 +2,11 @@
 // writer that produces the same bytes into one reserved string.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -119,7 +119,8 @@ void catalogue(benchmark::State& state) {
     zv::queryDevice(login, buffer, capacity, &length);
     allocation_hook::disarm();
     const auto queryPeak = allocation_hook::peakBytes();
-    if (allocation_hook::heldBytes() != 0) state.SkipWithError("the counted query left bytes behind");
+    if (allocation_hook::heldBytes() != 0)
+        state.SkipWithError("the counted query left bytes behind");
 
     // Page faults (fresh pages from the system) per query and per single
     // pass, over a few untimed rounds run like the timed ones.
@@ -163,7 +164,8 @@ void catalogue(benchmark::State& state) {
     std::free(buffer);
 }
 
-BENCHMARK(catalogue)->Arg(1)->Arg(256)->Arg(4096)->Arg(65790)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(catalogue)->Arg(1)->Arg(256)->Arg(4096)->Arg(65790)->UseManualTime()->Unit(
+    benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "core/sdk/playctrl.h"
 #include "live/frame_delivery.h"
 #include "live/live_stream.h"
 #include "live/stream_data.h"
-#include "core/sdk/playctrl.h"
 #include "standin/zvsim.h"
 
 namespace {
@@ -53,8 +53,7 @@ std::uint8_t packet[188] = {0x47, 0x01, 0x00, 0x10};
 char picture[640 * 480 * 3 / 2];
 const DecodedFrameInfo pictureInfo{640, 480, 1, 3, 25};
 
-__attribute__((noinline)) void ZV_STDCALL hostFrame(const FrameDescriptor* frame,
-                                                    void* userData) {
+__attribute__((noinline)) void ZV_STDCALL hostFrame(const FrameDescriptor* frame, void* userData) {
     benchmark::DoNotOptimize(frame->planeU);
     ++*static_cast<std::int64_t*>(userData);
 }

@@ -40,8 +40,8 @@ XmlRpc::RpcValue channelAddress(const ChannelConfig& config, std::int32_t i) {
 
 // The handle's value as the host sees it; a 64-bit build keeps its low half.
 std::int32_t dockIdOf(const DeviceLogin& login) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(
-        reinterpret_cast<std::uintptr_t>(&login) & 0xFFFFFFFFu));
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&login) & 0xFFFFFFFFu));
 }
 
 void addRow(XmlRpc::RpcValue& row, std::int32_t i, std::uint32_t base, std::int32_t dockId,

@@ -9,7 +9,7 @@ constexpr std::int32_t noSdkUser = -1;
 // The login record handed to the host.
 struct DeviceLogin {
     std::int32_t sdkUserId = noSdkUser;
-    std::int32_t channelCount = 0; // all channels the device reported at login
+    std::int32_t channelCount = 0;  // all channels the device reported at login
 };
 
 // Size of the debugger text buffer for a refused login.

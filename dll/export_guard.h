@@ -12,9 +12,7 @@
 
 namespace zv {
 
-inline DeviceLogin* toRecord(ZvDeviceLogin* login) {
-    return reinterpret_cast<DeviceLogin*>(login);
-}
+inline DeviceLogin* toRecord(ZvDeviceLogin* login) { return reinterpret_cast<DeviceLogin*>(login); }
 inline StreamHandle* toRecord(ZvStreamHandle* stream) {
     return reinterpret_cast<StreamHandle*>(stream);
 }
@@ -41,8 +39,7 @@ template <typename Work>
 void guarded(Work&& work) noexcept {
     try {
         work();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 template <typename Handle>

@@ -60,10 +60,9 @@ ZV_SHARED_API int ZV_CDECL net_deviceQuery(ZvDeviceLogin* login, int32_t, int32_
 
 // Live view
 
-ZV_SHARED_API ZvStreamHandle* ZV_CDECL net_realOpen(ZvDeviceLogin* login, int32_t channel,
-                                                    int32_t, void* window,
-                                                    ZvFrameCallback frameCallback, int32_t,
-                                                    int32_t* status, void* userData) {
+ZV_SHARED_API ZvStreamHandle* ZV_CDECL net_realOpen(ZvDeviceLogin* login, int32_t channel, int32_t,
+                                                    void* window, ZvFrameCallback frameCallback,
+                                                    int32_t, int32_t* status, void* userData) {
     if (login == nullptr) {  // nothing opened, and the status says so
         if (status != nullptr) *status = ZV_OPEN_NOTHING;
         return nullptr;
@@ -88,17 +87,15 @@ ZV_SHARED_API void ZV_CDECL net_realClose(ZvStreamHandle* stream) {
     withRecord(stream, zv::closeLive);
 }
 
-ZV_SHARED_API int ZV_CDECL net_realPtzControl(ZvStreamHandle* stream, int32_t code,
-                                              int32_t value) {
+ZV_SHARED_API int ZV_CDECL net_realPtzControl(ZvStreamHandle* stream, int32_t code, int32_t value) {
     return withRecord(stream, ZV_FAILED, [&](const StreamHandle& record) {
         return zv::ptzControl(record, code, value);
     });
 }
 
 ZV_SHARED_API int ZV_CDECL net_realPtzPresetAndCruise(int32_t, ZvStreamHandle* stream,
-                                                      int32_t selector, int32_t code,
-                                                      int32_t value, int32_t cruiseRoute,
-                                                      int32_t cruisePoint) {
+                                                      int32_t selector, int32_t code, int32_t value,
+                                                      int32_t cruiseRoute, int32_t cruisePoint) {
     return withRecord(stream, ZV_TRUTH_REFUSED, [&](const StreamHandle& record) {
         return zv::ptzPresetAndCruise(record, selector, code, value, cruiseRoute, cruisePoint);
     });
@@ -137,8 +134,8 @@ ZV_SHARED_API ZvStreamHandle* ZV_CDECL net_archiveOpen(ZvDeviceLogin* login, con
                                                        void* userData) {
     if (channel == nullptr) return nullptr;
     return withRecord(login, nullptr, [&](const DeviceLogin& record) {
-        return toHandle(zv::openPlayback(record, channel, startTime, endTime, window,
-                                         frameCallback, userData));
+        return toHandle(
+            zv::openPlayback(record, channel, startTime, endTime, window, frameCallback, userData));
     });
 }
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/shadow_escape.h"
 #include "core/sdk/hcnetsdk.h"
+#include "fuzz/shadow_escape.h"
 #include "standin/zvsim.h"
 #include "tests/support/channel_device.h"
 #include "zvplugin.h"
@@ -33,7 +33,8 @@ public:
     explicit GuardedBytes(std::size_t size) {
         const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         span = (size + page - 1) / page * page + page;
-        void* base = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* base =
+            mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (base == MAP_FAILED) fault("no memory for the guarded buffer");
         start = static_cast<unsigned char*>(base);
         if (mprotect(start + span - page, page, PROT_NONE) != 0) fault("no guard page");
@@ -103,10 +104,10 @@ std::string expectedText(const std::vector<unsigned char>& config, std::int32_t 
 
 }  // namespace
 
-// Input: [0] size class (bits 0-1, with 4-7 for the largest) and flags, [1..3] the device's count bytes (offsets
-// 52, 55, 68), [4] fill byte of the record, [5..6] where the rest of the
-// input lies in the record (in units of 4 bytes; the fill needs flag 0x40), [7] capacity mode,
-// [8..11] capacity figure, then the bytes laid into the record.
+// Input: [0] size class (bits 0-1, with 4-7 for the largest) and flags, [1..3] the device's count
+// bytes (offsets 52, 55, 68), [4] fill byte of the record, [5..6] where the rest of the input lies
+// in the record (in units of 4 bytes; the fill needs flag 0x40), [7] capacity mode, [8..11]
+// capacity figure, then the bytes laid into the record.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 12) return 0;
     const std::uint8_t flags = data[0];
@@ -136,8 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::vector<unsigned char> config(channelConfigLayout.size, fill);
-    const std::size_t at = (static_cast<std::size_t>(data[5]) | (static_cast<std::size_t>(data[6]) << 8)) * 4 %
-                           config.size();
+    const std::size_t at =
+        (static_cast<std::size_t>(data[5]) | (static_cast<std::size_t>(data[6]) << 8)) * 4 %
+        config.size();
     const std::size_t laid = std::min(size - 12, config.size() - at);
     std::memcpy(config.data() + at, data + 12, laid);
 
@@ -148,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (configRefused) zvsim_setResult("NET_DVR_GetDVRConfig", 0);
     ZvDeviceLogin* login = net_login("zv://192.0.2.10:8000", "u", "p");
     if (login == nullptr) fault("no login");
-    const std::int32_t count = info.channelCount + info.extraChannelCountLow + 256 * info.extraChannelCountHigh;
+    const std::int32_t count =
+        info.channelCount + info.extraChannelCountLow + 256 * info.extraChannelCountHigh;
     const auto dockId = static_cast<std::int32_t>(
         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(login)));
     const std::string expected = expectedText(config, count, dockId);
@@ -158,7 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto length = static_cast<std::uint32_t>(expected.size());
     std::uint32_t capacity = 0;
     switch (data[7] & 3) {
-    case 0: capacity = static_cast<std::uint32_t>(std::max<std::int64_t>(0, std::int64_t{length} + static_cast<std::int8_t>(figure))); break;
+    case 0:
+        capacity = static_cast<std::uint32_t>(
+            std::max<std::int64_t>(0, std::int64_t{length} + static_cast<std::int8_t>(figure)));
+        break;
     case 1: capacity = figure % (2 * length + 1); break;
     case 2: capacity = figure % 64; break;
     case 3: capacity = length; break;

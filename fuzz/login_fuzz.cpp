@@ -21,7 +21,9 @@ struct Split {
     std::uint16_t port = 0;
 };
 
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // Decimal text as the plug-in reads it: blanks, one sign, digits; the value
 // saturates at the limits of 32 bits.
@@ -59,7 +61,8 @@ std::optional<Split> split(const std::string& address) {
     }
     Split result;
     result.host = rest.substr(0, colon);
-    result.port = static_cast<std::uint16_t>(static_cast<std::uint32_t>(decimal(portText)) & 0xFFFFu);
+    result.port =
+        static_cast<std::uint16_t>(static_cast<std::uint32_t>(decimal(portText)) & 0xFFFFu);
     return result;
 }
 
@@ -120,9 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zvsim_setLastError(errorCode);
     }
     const ExactText address(texts[0]), user(texts[1]), password(texts[2]);
-    ZvDeviceLogin* login = net_login(nullAddress ? nullptr : address.bytes,
-                                     nullUser ? nullptr : user.bytes,
-                                     nullPassword ? nullptr : password.bytes);
+    ZvDeviceLogin* login =
+        net_login(nullAddress ? nullptr : address.bytes, nullUser ? nullptr : user.bytes,
+                  nullPassword ? nullptr : password.bytes);
 
     const std::optional<Split> where = nullAddress ? std::nullopt : split(texts[0]);
     if (nullUser || nullPassword || !where) {
@@ -137,7 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fault("device information not zero-filled");
     if (refused) {
         if (login != nullptr) fault("a refused login gave a record");
-        if (calls.size() != 2 || calls[1].name != "NET_DVR_GetLastError") fault("no error code asked");
+        if (calls.size() != 2 || calls[1].name != "NET_DVR_GetLastError")
+            fault("no error code asked");
         if (zvsim::debugText() != "login err=" + std::to_string(errorCode)) fault("wrong message");
         return 0;
     }

@@ -44,7 +44,8 @@ struct Model {
     std::string bytes;  // text or base64 payload
     XmlRpc::CalendarTime time{};
     std::vector<Model> elements;
-    std::vector<std::pair<std::string, Model>> members;  // sorted as std::string sorts: byte-wise unsigned
+    std::vector<std::pair<std::string, Model>>
+        members;  // sorted as std::string sorts: byte-wise unsigned
 };
 
 std::size_t nodes(const Model& m) {
@@ -93,7 +94,8 @@ Model* modelAt(Model& root, const Path& path, std::size_t length) {
 // look up what exists there, so nothing changes on the way.
 RpcValue& realAt(RpcValue& root, const Path& path) {
     RpcValue* v = &root;
-    for (const Step& step : path) v = step.isMember ? &v->member(step.name) : &v->element(step.index);
+    for (const Step& step : path)
+        v = step.isMember ? &v->member(step.name) : &v->element(step.index);
     return *v;
 }
 
@@ -153,7 +155,8 @@ private:
 // --- the shadow writer -----------------------------------------------------
 
 std::string base64(const std::string& bytes) {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     std::size_t i = 0;
     int groups = 0;
@@ -208,15 +211,21 @@ std::string scalarText(const Model& m) {
 void write(const Model& m, std::string& out) {
     switch (m.kind) {
     case RpcValue::TypeInvalid: return;
-    case RpcValue::TypeBoolean: out += "<value><boolean>" + scalarText(m) + "</boolean></value>"; return;
+    case RpcValue::TypeBoolean:
+        out += "<value><boolean>" + scalarText(m) + "</boolean></value>";
+        return;
     case RpcValue::TypeInt: out += "<value><int>" + scalarText(m) + "</int></value>"; return;
     case RpcValue::TypeLong: out += "<value><long>" + scalarText(m) + "</long></value>"; return;
-    case RpcValue::TypeDouble: out += "<value><double>" + scalarText(m) + "</double></value>"; return;
+    case RpcValue::TypeDouble:
+        out += "<value><double>" + scalarText(m) + "</double></value>";
+        return;
     case RpcValue::TypeString: out += "<value>" + escaped(m.bytes) + "</value>"; return;
     case RpcValue::TypeDateTime:
         out += "<value><dateTime.iso8601>" + scalarText(m) + "</dateTime.iso8601></value>";
         return;
-    case RpcValue::TypeBase64: out += "<value><base64>" + base64(m.bytes) + "</base64></value>"; return;
+    case RpcValue::TypeBase64:
+        out += "<value><base64>" + base64(m.bytes) + "</base64></value>";
+        return;
     case RpcValue::TypeArray:
         out += "<value><array><data>";
         for (const Model& e : m.elements) write(e, out);
@@ -268,7 +277,8 @@ bool same(const Model& m, const xmlrpc_reader::Value& v) {
     case RpcValue::TypeStruct: {
         if (v.kind != Read::structure || v.members.size() != m.members.size()) return false;
         for (std::size_t k = 0; k < m.members.size(); ++k)
-            if (m.members[k].first != v.members[k].first || !same(m.members[k].second, v.members[k].second))
+            if (m.members[k].first != v.members[k].first ||
+                !same(m.members[k].second, v.members[k].second))
                 return false;
         return true;
     }
@@ -285,7 +295,8 @@ void expectThrow(Op op, const std::string& message, const std::string& what) {
     try {
         op();
     } catch (const XmlRpcException& error) {
-        if (error.message != message || error.code != -1) fault(what + ": wrong exception " + error.message);
+        if (error.message != message || error.code != -1)
+            fault(what + ": wrong exception " + error.message);
         return;
     }
     fault(what + ": no exception");
@@ -547,7 +558,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (p.shadow.kind != RpcValue::TypeInvalid && carriable(p.shadow)) {
         xmlrpc_reader::Value read;
         std::string error;
-        if (!xmlrpc_reader::read(text, read, error)) fault("libxml2 could not read the text: " + error);
+        if (!xmlrpc_reader::read(text, read, error))
+            fault("libxml2 could not read the text: " + error);
         if (!same(p.shadow, read)) fault("the parsed text differs from the model");
     }
     return 0;

@@ -56,7 +56,7 @@ extern "C" {
 enum ZvResult {
     ZV_DONE = 0,
     ZV_FAILED = -1,
-    ZV_BUFFER_TOO_SMALL = 1,  /* net_deviceQuery: grow the buffer, ask again */
+    ZV_BUFFER_TOO_SMALL = 1,   /* net_deviceQuery: grow the buffer, ask again */
     ZV_LEVEL_OUT_OF_RANGE = -2 /* net_remoteControl: level step not 1 to 10 */
 };
 
@@ -95,7 +95,7 @@ typedef struct ZvStreamHandle ZvStreamHandle; /* an opening export .. its close 
 /* ---- Frames ----------------------------------------------------------------
  * The values of FrameDescriptor.mediaKind. */
 enum ZvMediaKind {
-    ZV_MEDIA_OTHER = 0,  /* a frame type the plug-in does not know */
+    ZV_MEDIA_OTHER = 0, /* a frame type the plug-in does not know */
     ZV_MEDIA_AUDIO = 1,
     ZV_MEDIA_PICTURE = 100
 };
@@ -152,7 +152,7 @@ ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(FrameDescriptor, audioData
  * callback of that stream is running and none will start. Never call
  * net_realClose from inside a frame callback: the close waits for the
  * stream's callbacks to return. */
-typedef void (ZV_STDCALL *ZvFrameCallback)(const FrameDescriptor* frame, void* userData);
+typedef void(ZV_STDCALL* ZvFrameCallback)(const FrameDescriptor* frame, void* userData);
 
 /* ---- Frame: start, stop, name ----------------------------------------------
  * net_init comes before every export that reaches the vendor library;
@@ -162,9 +162,9 @@ typedef void (ZV_STDCALL *ZvFrameCallback)(const FrameDescriptor* frame, void* u
 int ZV_CDECL net_init(void);   /* ZV_ALWAYS_ZERO */
 int ZV_CDECL net_uninit(void); /* truth value */
 const char* ZV_CDECL net_vendorGet(void);
-typedef int (ZV_CDECL *ZvNetInitFn)(void);
-typedef int (ZV_CDECL *ZvNetUninitFn)(void);
-typedef const char* (ZV_CDECL *ZvNetVendorGetFn)(void);
+typedef int(ZV_CDECL* ZvNetInitFn)(void);
+typedef int(ZV_CDECL* ZvNetUninitFn)(void);
+typedef const char*(ZV_CDECL* ZvNetVendorGetFn)(void);
 
 /* ---- Device: login, probe, catalogue ----------------------------------------
  * Ownership: net_login returns a new login handle (null on failure); hand it
@@ -185,13 +185,13 @@ void ZV_CDECL net_logout(ZvDeviceLogin* login);
 int ZV_CDECL net_hello(ZvDeviceLogin* login); /* ZV_DONE / ZV_FAILED */
 int ZV_CDECL net_deviceQuery(ZvDeviceLogin* login, int32_t unused2, int32_t unused3,
                              int32_t unused4, char* buffer, uint32_t capacity, uint32_t* length);
-typedef ZvDeviceLogin* (ZV_CDECL *ZvNetLoginFn)(const char* address, const char* userName,
-                                                const char* password);
-typedef void (ZV_CDECL *ZvNetLogoutFn)(ZvDeviceLogin* login);
-typedef int (ZV_CDECL *ZvNetHelloFn)(ZvDeviceLogin* login);
-typedef int (ZV_CDECL *ZvNetDeviceQueryFn)(ZvDeviceLogin* login, int32_t unused2,
-                                           int32_t unused3, int32_t unused4, char* buffer,
-                                           uint32_t capacity, uint32_t* length);
+typedef ZvDeviceLogin*(ZV_CDECL* ZvNetLoginFn)(const char* address, const char* userName,
+                                               const char* password);
+typedef void(ZV_CDECL* ZvNetLogoutFn)(ZvDeviceLogin* login);
+typedef int(ZV_CDECL* ZvNetHelloFn)(ZvDeviceLogin* login);
+typedef int(ZV_CDECL* ZvNetDeviceQueryFn)(ZvDeviceLogin* login, int32_t unused2, int32_t unused3,
+                                          int32_t unused4, char* buffer, uint32_t capacity,
+                                          uint32_t* length);
 
 /* ---- Live view and camera control -----------------------------------------
  * Ownership: net_realOpen and net_realOpenXlate return a new stream handle
@@ -208,8 +208,8 @@ typedef int (ZV_CDECL *ZvNetDeviceQueryFn)(ZvDeviceLogin* login, int32_t unused2
  * value; net_remoteControl ZV_DONE / ZV_FAILED / ZV_LEVEL_OUT_OF_RANGE;
  * net_realCapture ZV_DONE / ZV_FAILED / the vendor's error code. */
 ZvStreamHandle* ZV_CDECL net_realOpen(ZvDeviceLogin* login, int32_t channel, int32_t unused3,
-                                      void* window, ZvFrameCallback frameCallback,
-                                      int32_t unused6, int32_t* status, void* userData);
+                                      void* window, ZvFrameCallback frameCallback, int32_t unused6,
+                                      int32_t* status, void* userData);
 ZvStreamHandle* ZV_CDECL net_realOpenXlate(ZvDeviceLogin* login, int32_t channel, int32_t unused3,
                                            void* window, int32_t unused5, int32_t unused6,
                                            int32_t unused7, int32_t unused8, int32_t unused9,
@@ -225,29 +225,26 @@ int ZV_CDECL net_remoteControl(ZvDeviceLogin* login, ZvStreamHandle* stream, int
 int ZV_CDECL net_realCapture(ZvDeviceLogin* login, ZvStreamHandle* stream, const char* fileName,
                              int32_t channel);
 int ZV_CDECL net_rigisterDrawFun(ZvStreamHandle* stream, void* drawCallback, void* drawUser);
-typedef ZvStreamHandle* (ZV_CDECL *ZvNetRealOpenFn)(ZvDeviceLogin* login, int32_t channel,
-                                                    int32_t unused3, void* window,
-                                                    ZvFrameCallback frameCallback,
-                                                    int32_t unused6, int32_t* status,
-                                                    void* userData);
-typedef ZvStreamHandle* (ZV_CDECL *ZvNetRealOpenXlateFn)(
+typedef ZvStreamHandle*(ZV_CDECL* ZvNetRealOpenFn)(ZvDeviceLogin* login, int32_t channel,
+                                                   int32_t unused3, void* window,
+                                                   ZvFrameCallback frameCallback, int32_t unused6,
+                                                   int32_t* status, void* userData);
+typedef ZvStreamHandle*(ZV_CDECL* ZvNetRealOpenXlateFn)(
     ZvDeviceLogin* login, int32_t channel, int32_t unused3, void* window, int32_t unused5,
     int32_t unused6, int32_t unused7, int32_t unused8, int32_t unused9, int32_t unused10,
     int32_t unused11, int32_t unused12, int32_t unused13, int32_t unused14, void* userData);
-typedef void (ZV_CDECL *ZvNetRealCloseFn)(ZvStreamHandle* stream);
-typedef int (ZV_CDECL *ZvNetRealPtzControlFn)(ZvStreamHandle* stream, int32_t code,
-                                              int32_t value);
-typedef int (ZV_CDECL *ZvNetRealPtzPresetAndCruiseFn)(int32_t unused1, ZvStreamHandle* stream,
-                                                      int32_t selector, int32_t code,
-                                                      int32_t value, int32_t cruiseRoute,
-                                                      int32_t cruisePoint);
-typedef int (ZV_CDECL *ZvNetRemoteControlFn)(ZvDeviceLogin* login, ZvStreamHandle* stream,
-                                             int32_t type, int32_t target, int32_t unused5,
-                                             int32_t levelStep);
-typedef int (ZV_CDECL *ZvNetRealCaptureFn)(ZvDeviceLogin* login, ZvStreamHandle* stream,
-                                           const char* fileName, int32_t channel);
-typedef int (ZV_CDECL *ZvNetRigisterDrawFunFn)(ZvStreamHandle* stream, void* drawCallback,
-                                               void* drawUser);
+typedef void(ZV_CDECL* ZvNetRealCloseFn)(ZvStreamHandle* stream);
+typedef int(ZV_CDECL* ZvNetRealPtzControlFn)(ZvStreamHandle* stream, int32_t code, int32_t value);
+typedef int(ZV_CDECL* ZvNetRealPtzPresetAndCruiseFn)(int32_t unused1, ZvStreamHandle* stream,
+                                                     int32_t selector, int32_t code, int32_t value,
+                                                     int32_t cruiseRoute, int32_t cruisePoint);
+typedef int(ZV_CDECL* ZvNetRemoteControlFn)(ZvDeviceLogin* login, ZvStreamHandle* stream,
+                                            int32_t type, int32_t target, int32_t unused5,
+                                            int32_t levelStep);
+typedef int(ZV_CDECL* ZvNetRealCaptureFn)(ZvDeviceLogin* login, ZvStreamHandle* stream,
+                                          const char* fileName, int32_t channel);
+typedef int(ZV_CDECL* ZvNetRigisterDrawFunFn)(ZvStreamHandle* stream, void* drawCallback,
+                                              void* drawUser);
 
 /* ---- Playback ----------------------------------------------------------------
  * Ownership: net_archiveOpen returns a new stream handle (null on failure);
@@ -259,10 +256,10 @@ typedef int (ZV_CDECL *ZvNetRigisterDrawFunFn)(ZvStreamHandle* stream, void* dra
  * Results: the transport exports ZvTransportResult; net_archiveClose,
  * net_archiveGetState and net_archiveSetState ZV_ALWAYS_ZERO;
  * net_archiveGetCurPlayTime seconds since 1970 or ZV_POSITION_UNKNOWN. */
-ZvStreamHandle* ZV_CDECL net_archiveOpen(ZvDeviceLogin* login, const char* channel,
-                                         int32_t unused3, uint32_t startTime, uint32_t endTime,
-                                         void* window, ZvFrameCallback frameCallback,
-                                         int32_t unused8, void* userData);
+ZvStreamHandle* ZV_CDECL net_archiveOpen(ZvDeviceLogin* login, const char* channel, int32_t unused3,
+                                         uint32_t startTime, uint32_t endTime, void* window,
+                                         ZvFrameCallback frameCallback, int32_t unused8,
+                                         void* userData);
 int ZV_CDECL net_archiveClose(ZvStreamHandle* stream);
 int ZV_CDECL net_archiveSeek(ZvStreamHandle* stream, int32_t seekTime);
 int ZV_CDECL net_archiveGetState(void);
@@ -274,22 +271,22 @@ int ZV_CDECL net_archivePlaySlow(ZvStreamHandle* stream);
 int ZV_CDECL net_archiveStep(ZvStreamHandle* stream);
 int ZV_CDECL net_archiveCapPic(ZvStreamHandle* stream, const char* fileName);
 int ZV_CDECL net_archiveGetCurPlayTime(ZvStreamHandle* stream);
-typedef ZvStreamHandle* (ZV_CDECL *ZvNetArchiveOpenFn)(ZvDeviceLogin* login, const char* channel,
-                                                       int32_t unused3, uint32_t startTime,
-                                                       uint32_t endTime, void* window,
-                                                       ZvFrameCallback frameCallback,
-                                                       int32_t unused8, void* userData);
-typedef int (ZV_CDECL *ZvNetArchiveCloseFn)(ZvStreamHandle* stream);
-typedef int (ZV_CDECL *ZvNetArchiveSeekFn)(ZvStreamHandle* stream, int32_t seekTime);
-typedef int (ZV_CDECL *ZvNetArchiveGetStateFn)(void);
-typedef int (ZV_CDECL *ZvNetArchiveSetStateFn)(void);
-typedef int (ZV_CDECL *ZvNetArchivePlayFn)(ZvStreamHandle* stream);
-typedef int (ZV_CDECL *ZvNetArchivePauseFn)(ZvStreamHandle* stream);
-typedef int (ZV_CDECL *ZvNetArchivePlayFastFn)(ZvStreamHandle* stream);
-typedef int (ZV_CDECL *ZvNetArchivePlaySlowFn)(ZvStreamHandle* stream);
-typedef int (ZV_CDECL *ZvNetArchiveStepFn)(ZvStreamHandle* stream);
-typedef int (ZV_CDECL *ZvNetArchiveCapPicFn)(ZvStreamHandle* stream, const char* fileName);
-typedef int (ZV_CDECL *ZvNetArchiveGetCurPlayTimeFn)(ZvStreamHandle* stream);
+typedef ZvStreamHandle*(ZV_CDECL* ZvNetArchiveOpenFn)(ZvDeviceLogin* login, const char* channel,
+                                                      int32_t unused3, uint32_t startTime,
+                                                      uint32_t endTime, void* window,
+                                                      ZvFrameCallback frameCallback,
+                                                      int32_t unused8, void* userData);
+typedef int(ZV_CDECL* ZvNetArchiveCloseFn)(ZvStreamHandle* stream);
+typedef int(ZV_CDECL* ZvNetArchiveSeekFn)(ZvStreamHandle* stream, int32_t seekTime);
+typedef int(ZV_CDECL* ZvNetArchiveGetStateFn)(void);
+typedef int(ZV_CDECL* ZvNetArchiveSetStateFn)(void);
+typedef int(ZV_CDECL* ZvNetArchivePlayFn)(ZvStreamHandle* stream);
+typedef int(ZV_CDECL* ZvNetArchivePauseFn)(ZvStreamHandle* stream);
+typedef int(ZV_CDECL* ZvNetArchivePlayFastFn)(ZvStreamHandle* stream);
+typedef int(ZV_CDECL* ZvNetArchivePlaySlowFn)(ZvStreamHandle* stream);
+typedef int(ZV_CDECL* ZvNetArchiveStepFn)(ZvStreamHandle* stream);
+typedef int(ZV_CDECL* ZvNetArchiveCapPicFn)(ZvStreamHandle* stream, const char* fileName);
+typedef int(ZV_CDECL* ZvNetArchiveGetCurPlayTimeFn)(ZvStreamHandle* stream);
 
 #ifdef __cplusplus
 }

@@ -17,9 +17,8 @@ struct CodeCommand {
     std::uint32_t command;
 };
 // Host codes of presets and cruise tours; a code not listed goes unchanged.
-constexpr CodeCommand presetCruiseCommands[] = {{15, 8},  {16, 9},  {17, 39}, {19, 37},
-                                                {20, 38}, {21, 33}, {22, 32}, {23, 31},
-                                                {24, 30}, {25, 43}};
+constexpr CodeCommand presetCruiseCommands[] = {{15, 8},  {16, 9},  {17, 39}, {19, 37}, {20, 38},
+                                                {21, 33}, {22, 32}, {23, 31}, {24, 30}, {25, 43}};
 
 // The level sent for each host level step 1 to 10.
 constexpr std::uint32_t imageLevels[] = {0, 25, 50, 75, 100, 128, 160, 192, 224, 255};
@@ -60,9 +59,8 @@ int remoteControl(std::int32_t sdkUserId, const StreamHandle& stream, std::int32
         return ZV_LEVEL_OUT_OF_RANGE;
     if (type == 0) {
         // The client-side picture values of this stream; the answer is not ours to report.
-        NET_DVR_ClientSetVideoEffect(stream.sdkHandle, sdk::videoEffectReset,
-                                     sdk::videoEffectReset, sdk::videoEffectReset,
-                                     sdk::videoEffectReset);
+        NET_DVR_ClientSetVideoEffect(stream.sdkHandle, sdk::videoEffectReset, sdk::videoEffectReset,
+                                     sdk::videoEffectReset, sdk::videoEffectReset);
         return ZV_DONE;
     }
     if (type < 0 || type > lastImageType) return ZV_DONE;  // no action for these types
@@ -71,8 +69,8 @@ int remoteControl(std::int32_t sdkUserId, const StreamHandle& stream, std::int32
     request.target = static_cast<std::uint32_t>(target);
     request.parameter = static_cast<std::uint32_t>(type - 1);
     request.level = imageLevels[levelStep - 1];
-    const bool done = NET_DVR_RemoteControl(sdkUserId, sdk::imageAdjustCommand, &request,
-                                            sizeof request) != 0;
+    const bool done =
+        NET_DVR_RemoteControl(sdkUserId, sdk::imageAdjustCommand, &request, sizeof request) != 0;
     return done ? ZV_DONE : ZV_FAILED;
 }
 

@@ -31,7 +31,7 @@ void describePicture(FrameDescriptor& frame, const decoder::DecodedFrameInfo& in
 }  // namespace
 
 FrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
-                                std::int32_t size) noexcept {
+                              std::int32_t size) noexcept {
     FrameDescriptor frame{};
     const auto address = reinterpret_cast<std::uintptr_t>(data);
     frame.planeY = address;
@@ -46,18 +46,14 @@ FrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
         break;
     }
     case decoder::pictureFrame:
-    case decoder::otherPictureFrame:
-        describePicture(frame, info);
-        break;
+    case decoder::otherPictureFrame: describePicture(frame, info); break;
     case decoder::audioFrame:
     case decoder::otherAudioFrame:
         frame.mediaKind = ZV_MEDIA_AUDIO;
         frame.planeV = static_cast<std::uint32_t>(size);
         frame.audioData = address;
         break;
-    default:
-        frame.mediaKind = ZV_MEDIA_OTHER;
-        break;
+    default: frame.mediaKind = ZV_MEDIA_OTHER; break;
     }
     frame.timeStamp = static_cast<std::uint32_t>(info.timeStamp);
     frame.frameRate = static_cast<std::uint32_t>(info.frameRate);

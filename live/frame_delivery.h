@@ -9,7 +9,7 @@ namespace zv {
 // The host's descriptor of one decoded frame. Addresses point into the
 // library's buffer: nothing is copied.
 FrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
-                                std::int32_t size) noexcept;
+                              std::int32_t size) noexcept;
 
 // The decoding library's decode callback; the user value is the stream's
 // StreamHandle. Calls the host's frame callback once, on this thread.

@@ -8,8 +8,9 @@
  * frames reach a callback for a few seconds, close, logout, stop.
  *
  * Build it as a 32-bit program, from the kit's folder:
- *   mingw-w64:  i686-w64-mingw32-gcc -std=c99 -Wall -Iinclude samples/sample_host.c -o sample_host.exe
- *   MSVC:       cl /W4 /Iinclude samples\sample_host.c        (x86 Native Tools prompt)
+ *   mingw-w64:  i686-w64-mingw32-gcc -std=c99 -Wall -Iinclude samples/sample_host.c -o
+ * sample_host.exe MSVC:       cl /W4 /Iinclude samples\sample_host.c        (x86 Native Tools
+ * prompt)
  *
  * Run it beside zvPlugin.dll, with the vendor's DLLs next to the plug-in:
  *   sample_host.exe [ADDRESS [USER [CHANNEL [SECONDS]]]]
@@ -71,7 +72,8 @@ static int loadPlugin(Plugin* plugin) {
     int missing = 0;
     if (length == 0 || length >= MAX_PATH) return 0;
     folderEnd = strrchr(path, '\\');
-    if (folderEnd == NULL || (size_t)(folderEnd + 1 - path) + sizeof "zvPlugin.dll" > MAX_PATH) return 0;
+    if (folderEnd == NULL || (size_t)(folderEnd + 1 - path) + sizeof "zvPlugin.dll" > MAX_PATH)
+        return 0;
     strcpy(folderEnd + 1, "zvPlugin.dll");
     plugin->module = LoadLibraryExA(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (plugin->module == NULL) {
@@ -156,7 +158,8 @@ static int watchLive(const Plugin* plugin, ZvDeviceLogin* login, int32_t channel
     }
     printf("net_realOpen channel %ld: status %ld\n", (long)channel, (long)status);
     Sleep((DWORD)seconds * 1000u);
-    printf("after %d s: %ld pictures so far\n", seconds, (long)InterlockedCompareExchange(&counts.pictures, 0, 0));
+    printf("after %d s: %ld pictures so far\n", seconds,
+           (long)InterlockedCompareExchange(&counts.pictures, 0, 0));
     plugin->realClose(stream); /* when it returns, no callback runs any more */
     printf("net_realClose: %ld pictures of %ld x %ld, %ld audio blocks\n", (long)counts.pictures,
            (long)counts.width, (long)counts.height, (long)counts.audioBlocks);

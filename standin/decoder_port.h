@@ -170,8 +170,8 @@ private:
     zv::decoder::DecodeCallback callback = nullptr;
     void* user = nullptr;
     std::uint64_t capacity = 0;
-    std::uint64_t buffered = 0;  // accepted bytes the decoder thread has not taken yet
-    Feed feed;                   // used on the decoder thread only
+    std::uint64_t buffered = 0;   // accepted bytes the decoder thread has not taken yet
+    Feed feed;                    // used on the decoder thread only
     DeliveryThread<Work> thread;  // last: it may decode as soon as it exists
 };
 

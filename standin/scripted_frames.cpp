@@ -77,7 +77,8 @@ ZVSIM_DECODER_API void zvsim_decodeEachInput(const void* info, const void* data,
         frame = std::make_shared<DecodedFrame>();
         std::memcpy(&frame->info, info, sizeof frame->info);
         frame->storage.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-        if (data != nullptr && size > 0) std::memcpy(frame->storage.data(), data, frame->storage.size());
+        if (data != nullptr && size > 0)
+            std::memcpy(frame->storage.data(), data, frame->storage.size());
         frame->data = frame->storage.data();
         frame->size = size;
     }

@@ -16,7 +16,7 @@ namespace zvsim {
 struct DecodedFrame {
     zv::decoder::DecodedFrameInfo info{};
     bool hasInfo = true;
-    char* data = nullptr;       // handed over as it is
+    char* data = nullptr;  // handed over as it is
     std::int32_t size = 0;
     std::vector<char> storage;  // holds the bytes when the stand-in keeps its own copy
 };

@@ -77,15 +77,16 @@ std::uint32_t ZV_VENDOR_CALL NET_DVR_GetLastError() {
 Bool ZV_VENDOR_CALL NET_DVR_GetDVRConfig(std::int32_t userId, std::uint32_t command,
                                          std::int32_t channel, void* buffer,
                                          std::uint32_t bufferSize, std::uint32_t* bytesReturned) {
-    if (!zvsim_scripted()) return sim::getConfig(userId, command, channel, buffer, bufferSize, bytesReturned);
+    if (!zvsim_scripted())
+        return sim::getConfig(userId, command, channel, buffer, bufferSize, bytesReturned);
     StandinScope scope;
     record("NET_DVR_GetDVRConfig",
            {userId, command, channel, address(buffer), bufferSize, address(bytesReturned)},
            {bytes(buffer, bufferSize)});
     const auto ok = static_cast<Bool>(result("NET_DVR_GetDVRConfig", 1, command));
     if (ok != 0 && buffer != nullptr) {
-        const int written = zvsim_output("NET_DVR_GetDVRConfig", buffer,
-                                         static_cast<int>(bufferSize));
+        const int written =
+            zvsim_output("NET_DVR_GetDVRConfig", buffer, static_cast<int>(bufferSize));
         if (bytesReturned != nullptr) *bytesReturned = static_cast<std::uint32_t>(written);
     }
     return ok;

@@ -76,7 +76,8 @@ Bool ZV_VENDOR_CALL NET_DVR_PTZCruise(std::int32_t playHandle, std::uint32_t com
 Bool ZV_VENDOR_CALL NET_DVR_ClientSetVideoEffect(std::int32_t playHandle, std::uint32_t brightness,
                                                  std::uint32_t contrast, std::uint32_t saturation,
                                                  std::uint32_t hue) {
-    if (!zvsim_scripted()) return sim::clientSetVideoEffect(playHandle, brightness, contrast, saturation, hue);
+    if (!zvsim_scripted())
+        return sim::clientSetVideoEffect(playHandle, brightness, contrast, saturation, hue);
     StandinScope scope;
     record("NET_DVR_ClientSetVideoEffect", {playHandle, brightness, contrast, saturation, hue});
     return static_cast<Bool>(result("NET_DVR_ClientSetVideoEffect", 1));

@@ -54,7 +54,8 @@ Bool ZV_VENDOR_CALL NET_DVR_PlayBackControl(std::int32_t playHandle, std::uint32
 Bool ZV_VENDOR_CALL NET_DVR_PlayBackControl_V40(std::int32_t playHandle, std::uint32_t code,
                                                 void* input, std::uint32_t inputSize, void* output,
                                                 std::uint32_t* outputSize) {
-    if (!zvsim_scripted()) return sim::playBackControlV40(playHandle, code, input, inputSize, output, outputSize);
+    if (!zvsim_scripted())
+        return sim::playBackControlV40(playHandle, code, input, inputSize, output, outputSize);
     StandinScope scope;
     record("NET_DVR_PlayBackControl_V40",
            {playHandle, code, address(input), inputSize, address(output), address(outputSize)},

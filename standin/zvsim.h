@@ -2,10 +2,10 @@
 // Control interface of the stand-in vendor libraries, for tests and tools.
 //
 // The stand-ins start as a simulated device. zvsim_startScript() switches
-// them to script mode with an empty log and script: every call is recorded with its arguments and a copy of each
-// record or text passed by address (as it was at call time), and results and
-// output records come from the script, with success as the default.
-// All functions are plain C so that they work across module boundaries.
+// them to script mode with an empty log and script: every call is recorded with its arguments and a
+// copy of each record or text passed by address (as it was at call time), and results and output
+// records come from the script, with success as the default. All functions are plain C so that they
+// work across module boundaries.
 #include <stdint.h>
 
 #if defined(_WIN32)
@@ -41,7 +41,7 @@ typedef struct ZvsimBlob {
 // Modes
 ZVSIM_API void zvsim_startScript(void);  // script mode, empty log, empty script
 ZVSIM_API void zvsim_simulate(void);     // back to the simulated device, empty log and script
-ZVSIM_API int zvsim_scripted(void);   // 1 in script mode
+ZVSIM_API int zvsim_scripted(void);      // 1 in script mode
 
 // The call log, in call order across both libraries.
 ZVSIM_API int zvsim_callCount(void);

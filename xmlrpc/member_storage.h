@@ -48,8 +48,7 @@ private:
 
     // Bytes from at to the next multiple of alignment.
     static std::size_t paddingAt(const unsigned char* at, std::size_t alignment) {
-        return static_cast<std::size_t>(0 - reinterpret_cast<std::uintptr_t>(at)) &
-               (alignment - 1);
+        return static_cast<std::size_t>(0 - reinterpret_cast<std::uintptr_t>(at)) & (alignment - 1);
     }
 
     void addBlock(std::size_t bytes, std::size_t alignment);

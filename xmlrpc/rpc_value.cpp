@@ -90,26 +90,15 @@ void RpcValue::copyFrom(const RpcValue& other) {
     // The kind is set only once the payload is complete; a failed
     // allocation leaves this value empty.
     switch (other.kind) {
-    case TypeInvalid:
-        return;
+    case TypeInvalid: return;
     case TypeBoolean:
     case TypeInt:
     case TypeLong:
-    case TypeDouble:
-        payload = other.payload;
-        break;
-    case TypeString:
-        payload.asString = new std::string(*other.payload.asString);
-        break;
-    case TypeDateTime:
-        payload.asDateTime = new CalendarTime(*other.payload.asDateTime);
-        break;
-    case TypeBase64:
-        payload.asBase64 = new ByteSequence(*other.payload.asBase64);
-        break;
-    case TypeArray:
-        payload.asArray = new ValueArray(*other.payload.asArray);
-        break;
+    case TypeDouble: payload = other.payload; break;
+    case TypeString: payload.asString = new std::string(*other.payload.asString); break;
+    case TypeDateTime: payload.asDateTime = new CalendarTime(*other.payload.asDateTime); break;
+    case TypeBase64: payload.asBase64 = new ByteSequence(*other.payload.asBase64); break;
+    case TypeArray: payload.asArray = new ValueArray(*other.payload.asArray); break;
     case TypeStruct: {
         auto copy = std::make_unique<MemberMap>();
         for (const auto& member : other.payload.asStruct->members)
@@ -160,27 +149,16 @@ RpcValue RpcValue::base64(const void* bytes, std::size_t count) {
 
 void RpcValue::reset() noexcept {
     switch (kind) {
-    case TypeString:
-        delete payload.asString;
-        break;
-    case TypeDateTime:
-        delete payload.asDateTime;
-        break;
-    case TypeBase64:
-        delete payload.asBase64;
-        break;
-    case TypeArray:
-        delete payload.asArray;
-        break;
-    case TypeStruct:
-        delete payload.asStruct;
-        break;
+    case TypeString: delete payload.asString; break;
+    case TypeDateTime: delete payload.asDateTime; break;
+    case TypeBase64: delete payload.asBase64; break;
+    case TypeArray: delete payload.asArray; break;
+    case TypeStruct: delete payload.asStruct; break;
     case TypeInvalid:
     case TypeBoolean:
     case TypeInt:
     case TypeLong:
-    case TypeDouble:
-        break;
+    case TypeDouble: break;
     }
     kind = TypeInvalid;
     payload.asLong = 0;
@@ -197,8 +175,8 @@ RpcValue& RpcValue::member(std::string_view name) {
     ValueStruct& members = payload.asStruct->members;
     auto place = members.lower_bound(name);
     if (place == members.end() || members.key_comp()(name, place->first)) {
-        place = members.emplace_hint(place, std::piecewise_construct,
-                                     std::forward_as_tuple(name), std::forward_as_tuple());
+        place = members.emplace_hint(place, std::piecewise_construct, std::forward_as_tuple(name),
+                                     std::forward_as_tuple());
     }
     return place->second;
 }
@@ -225,21 +203,16 @@ void RpcValue::ensureElements(std::int32_t count) {
 
 std::int32_t RpcValue::length() const {
     switch (kind) {
-    case TypeString:
-        return static_cast<std::int32_t>(payload.asString->size());
-    case TypeBase64:
-        return static_cast<std::int32_t>(payload.asBase64->size());
-    case TypeArray:
-        return static_cast<std::int32_t>(payload.asArray->size());
-    case TypeStruct:
-        return static_cast<std::int32_t>(payload.asStruct->members.size());
+    case TypeString: return static_cast<std::int32_t>(payload.asString->size());
+    case TypeBase64: return static_cast<std::int32_t>(payload.asBase64->size());
+    case TypeArray: return static_cast<std::int32_t>(payload.asArray->size());
+    case TypeStruct: return static_cast<std::int32_t>(payload.asStruct->members.size());
     case TypeInvalid:
     case TypeBoolean:
     case TypeInt:
     case TypeLong:
     case TypeDouble:
-    case TypeDateTime:
-        break;
+    case TypeDateTime: break;
     }
     // The message names TypeInvalid whatever the kind.
     throw XmlRpcException("can not get size of TypeInvalid", errorCode);

@@ -19,8 +19,8 @@ struct CalendarTime {
     std::int32_t seconds;
     std::int32_t minutes;
     std::int32_t hours;
-    std::int32_t dayOfMonth;     // 1 to 31
-    std::int32_t month;          // 0 to 11
+    std::int32_t dayOfMonth;  // 1 to 31
+    std::int32_t month;       // 0 to 11
     std::int32_t yearsSince1900;
     std::int32_t dayOfWeek;
     std::int32_t dayOfYear;
@@ -135,8 +135,7 @@ private:
 // as the map.
 class RpcValue::MemberMap {
     // Estimated size of one map node: the name and value plus the tree links.
-    static constexpr std::size_t nodeEstimate =
-        sizeof(ValueStruct::value_type) + 4 * sizeof(void*);
+    static constexpr std::size_t nodeEstimate = sizeof(ValueStruct::value_type) + 4 * sizeof(void*);
     static constexpr std::size_t firstPieces = 2;
 
     // Declared in this order: the map goes before its storage.

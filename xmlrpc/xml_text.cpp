@@ -321,16 +321,14 @@ void encodeBase64(const unsigned char* bytes, std::size_t count, std::string& ou
 std::string RpcValue::xmlText() const {
     char buffer[numberBufferSize];
     switch (kind) {
-    case TypeInvalid:
-        return std::string();
+    case TypeInvalid: return std::string();
     case TypeBoolean:
         return std::string(payload.asBoolean != 0 ? "<value><boolean>1</boolean></value>"
                                                   : "<value><boolean>0</boolean></value>");
     case TypeInt: {
         const int printed =
             std::snprintf(buffer, numberBufferSize, "%d", static_cast<int>(payload.asInt));
-        return enclose("<value><int>", {buffer, printedLength(buffer, printed)},
-                       "</int></value>");
+        return enclose("<value><int>", {buffer, printedLength(buffer, printed)}, "</int></value>");
     }
     case TypeLong: {
         const int printed =
@@ -353,12 +351,12 @@ std::string RpcValue::xmlText() const {
         const CalendarTime& time = *payload.asDateTime;
         // Year and month are widened so that +1900 and +1 cannot overflow;
         // in range the text is that of "%04d%02d%02dT%02d:%02d:%02d".
-        const int printed = std::snprintf(
-            buffer, numberBufferSize, "%04lld%02lld%02dT%02d:%02d:%02d",
-            static_cast<long long>(time.yearsSince1900) + 1900,
-            static_cast<long long>(time.month) + 1, static_cast<int>(time.dayOfMonth),
-            static_cast<int>(time.hours), static_cast<int>(time.minutes),
-            static_cast<int>(time.seconds));
+        const int printed =
+            std::snprintf(buffer, numberBufferSize, "%04lld%02lld%02dT%02d:%02d:%02d",
+                          static_cast<long long>(time.yearsSince1900) + 1900,
+                          static_cast<long long>(time.month) + 1, static_cast<int>(time.dayOfMonth),
+                          static_cast<int>(time.hours), static_cast<int>(time.minutes),
+                          static_cast<int>(time.seconds));
         return enclose("<value><dateTime.iso8601>", {buffer, printedLength(buffer, printed)},
                        "</dateTime.iso8601></value>");
     }
@@ -368,10 +366,8 @@ std::string RpcValue::xmlText() const {
         encodeBase64(bytes.data(), bytes.size(), encoded);
         return enclose("<value><base64>", encoded, "</base64></value>");
     }
-    case TypeArray:
-        return arrayText(*payload.asArray);
-    case TypeStruct:
-        return structText(payload.asStruct->members);
+    case TypeArray: return arrayText(*payload.asArray);
+    case TypeStruct: return structText(payload.asStruct->members);
     }
     return std::string();
 }

@@ -14,13 +14,13 @@ using Bool = std::int32_t;
 
 // Login request handed to NET_DVR_Login_V40. Filled fresh for every login.
 struct LoginRequest {
-    char host[129];           // NUL-terminated host text
+    char host[129];  // NUL-terminated host text
     std::uint8_t reserved0;
     std::uint16_t port;
-    char userName[64];        // at most 32 bytes are used
-    char password[64];        // at most 16 bytes are used
+    char userName[64];  // at most 32 bytes are used
+    char password[64];  // at most 16 bytes are used
     std::uint8_t reserved1[8];
-    std::uint32_t asyncLogin; // 0: the call completes the login itself
+    std::uint32_t asyncLogin;  // 0: the call completes the login itself
     std::uint8_t reserved2[128];
 };
 static_assert(sizeof(LoginRequest) == 400);
@@ -36,11 +36,11 @@ constexpr std::size_t loginPasswordLimit = 16;
 // Device description filled by NET_DVR_Login_V40. Only the channel counts are read.
 struct DeviceInfo {
     std::uint8_t reserved0[52];
-    std::uint8_t channelCount;        // offset 52
+    std::uint8_t channelCount;  // offset 52
     std::uint8_t reserved1[2];
-    std::uint8_t extraChannelCountLow; // offset 55
+    std::uint8_t extraChannelCountLow;  // offset 55
     std::uint8_t reserved2[12];
-    std::uint8_t extraChannelCountHigh; // offset 68
+    std::uint8_t extraChannelCountHigh;  // offset 68
     std::uint8_t reserved3[275];
 };
 static_assert(sizeof(DeviceInfo) == 344);
@@ -63,14 +63,14 @@ struct PreviewRequest {
     std::int32_t channel;
     std::uint32_t streamType;
     std::uint32_t linkMode;
-    void* window;               // the host's window handle (may be null)
+    void* window;  // the host's window handle (may be null)
     std::uint32_t blocked;
     std::uint32_t passbackRecord;
     std::uint8_t previewMode;
     std::uint8_t reserved0[32];
-    std::uint8_t protoType;     // offset 57
+    std::uint8_t protoType;  // offset 57
     std::uint8_t reserved1[2];
-    std::uint32_t displayBufferMode; // offset 60
+    std::uint32_t displayBufferMode;  // offset 60
     std::uint8_t reserved2[216];
 };
 // The layout is the 32-bit product's; a 64-bit build widens the window field.

@@ -31,7 +31,7 @@ constexpr std::int32_t pictureFrame = 1;
 constexpr std::int32_t planarPictureFrame = 3;  // Y, then two quarter planes
 constexpr std::int32_t otherPictureFrame = 7;   // a single plane, like pictureFrame
 constexpr std::int32_t audioFrame = 100;
-constexpr std::int32_t otherAudioFrame = 101;   // like audioFrame
+constexpr std::int32_t otherAudioFrame = 101;  // like audioFrame
 
 // The stream mode of PlayM4_SetStreamOpenMode every stream is opened in, and
 // the choice of PlayM4_SetDecCBStream that hands the decode callback both

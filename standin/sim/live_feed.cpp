@@ -21,7 +21,10 @@ constexpr double twoPi = 6.283185307179586;
 
 PacketHeader packetHeader(PacketKind kind, std::uint32_t frame, std::uint32_t payloadSize) {
     return {{packetMagic[0], packetMagic[1], packetMagic[2], packetMagic[3]},
-            kind, frame, frame * 40u, payloadSize};
+            kind,
+            frame,
+            frame * 40u,
+            payloadSize};
 }
 
 void writeVideo(std::vector<std::uint8_t>& packet, std::uint32_t frame) {
@@ -54,8 +57,11 @@ LiveFeed::LiveFeed(std::int32_t handle, std::int32_t channel)
       thread([this](Tick&) { tick(); }) {
     const StreamHeader fields{{headerMagic[0], headerMagic[1], headerMagic[2], headerMagic[3],
                                headerMagic[4], headerMagic[5], headerMagic[6], headerMagic[7]},
-                              picture::width, picture::height, picture::framesPerSecond,
-                              audioRate, channel};
+                              picture::width,
+                              picture::height,
+                              picture::framesPerSecond,
+                              audioRate,
+                              channel};
     std::memcpy(header.data(), &fields, sizeof(fields));
     audio.reserve(sizeof(PacketHeader) + audioBlockBytes);
     // One endless run of ticks, ended by stop().

@@ -7,8 +7,8 @@
 namespace zvsim::sim {
 
 std::optional<std::int64_t> secondsOf(const zv::sdk::DeviceTime& time) {
-    if (time.year < 1970 || time.year > 3000 || time.month < 1 || time.month > 12 ||
-        time.day < 1 || time.day > 31 || time.hour > 23 || time.minute > 59 || time.second > 59)
+    if (time.year < 1970 || time.year > 3000 || time.month < 1 || time.month > 12 || time.day < 1 ||
+        time.day > 31 || time.hour > 23 || time.minute > 59 || time.second > 59)
         return std::nullopt;
     std::tm fields{};
     fields.tm_year = static_cast<int>(time.year) - 1900;

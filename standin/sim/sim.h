@@ -6,6 +6,7 @@
 
 namespace zvsim::sim {
 
+using zv::decoder::DecodeCallback;
 using zv::sdk::Bool;
 using zv::sdk::DeviceInfo;
 using zv::sdk::DeviceTime;
@@ -14,7 +15,6 @@ using zv::sdk::JpegRequest;
 using zv::sdk::LoginRequest;
 using zv::sdk::PreviewRequest;
 using zv::sdk::RealDataCallback;
-using zv::decoder::DecodeCallback;
 
 // Network library: start, login and device queries.
 Bool init();
@@ -36,8 +36,8 @@ Bool ptzControl(std::int32_t playHandle, std::uint32_t command, std::uint32_t va
 Bool ptzPreset(std::int32_t playHandle, std::uint32_t command, std::uint32_t value);
 Bool ptzCruise(std::int32_t playHandle, std::uint32_t command, std::uint32_t route,
                std::uint32_t point, std::uint32_t value);
-Bool clientSetVideoEffect(std::int32_t playHandle, std::uint32_t brightness,
-                          std::uint32_t contrast, std::uint32_t saturation, std::uint32_t hue);
+Bool clientSetVideoEffect(std::int32_t playHandle, std::uint32_t brightness, std::uint32_t contrast,
+                          std::uint32_t saturation, std::uint32_t hue);
 Bool remoteControl(std::int32_t userId, std::uint32_t command, void* input,
                    std::uint32_t inputSize);
 Bool captureJpeg(std::int32_t userId, std::int32_t channel, JpegRequest* request, char* fileName);

@@ -28,7 +28,9 @@ const Clock::time_point& deviceStart() {
 // A text field of the login request, read up to its terminator or its end.
 std::string field(const char* text, std::size_t size) {
     const void* end = std::memchr(text, '\0', size);
-    return std::string(text, end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : size);
+    return std::string(text, end != nullptr
+                                 ? static_cast<std::size_t>(static_cast<const char*>(end) - text)
+                                 : size);
 }
 
 }  // namespace
@@ -109,13 +111,14 @@ Bool getConfig(std::int32_t userId, std::uint32_t command, std::int32_t, void* b
     std::memset(bytes, 0, zv::sdk::channelConfigSize);
     std::memcpy(bytes + zv::sdk::channelConfigBaseOffset, &s.channelBase, sizeof(s.channelBase));
     for (int row = 0; row < s.channels; ++row) {
-        const std::size_t at =
-            zv::sdk::channelConfigTableOffset + zv::sdk::channelConfigEntrySize * static_cast<std::size_t>(row);
+        const std::size_t at = zv::sdk::channelConfigTableOffset +
+                               zv::sdk::channelConfigEntrySize * static_cast<std::size_t>(row);
         const std::string address = s.channelAddress(row);
         if (at + address.size() + 1 > zv::sdk::channelConfigSize) break;  // rows past the record
         std::memcpy(bytes + at, address.c_str(), address.size() + 1);
     }
-    if (bytesReturned != nullptr) *bytesReturned = static_cast<std::uint32_t>(zv::sdk::channelConfigSize);
+    if (bytesReturned != nullptr)
+        *bytesReturned = static_cast<std::uint32_t>(zv::sdk::channelConfigSize);
     return 1;
 }
 

@@ -41,9 +41,8 @@ std::int32_t realPlay(std::int32_t userId, PreviewRequest* request, RealDataCall
 
 Bool setRealDataCallback(std::int32_t playHandle, RealDataCallback callback, void* user) {
     StandinScope scope;
-    const bool open = streams().with(playHandle, [&](std::unique_ptr<LiveFeed>& feed) {
-        feed->setCallback(callback, user);
-    });
+    const bool open = streams().with(
+        playHandle, [&](std::unique_ptr<LiveFeed>& feed) { feed->setCallback(callback, user); });
     return open ? 1 : refuse(errorNotOpen);
 }
 

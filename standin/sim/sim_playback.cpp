@@ -57,17 +57,17 @@ Bool playBackControl(std::int32_t playHandle, std::uint32_t code, std::uint32_t,
     StandinScope scope;
     return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
         switch (code) {
-            case zv::sdk::playbackStart:
-            case zv::sdk::playbackResume: clock.play(now); return 1;
-            case zv::sdk::playbackPause: clock.pause(now); return 1;
-            case zv::sdk::playbackFaster: clock.faster(now); return 1;
-            case zv::sdk::playbackSlower: clock.slower(now); return 1;
-            case zv::sdk::playbackNormalSpeed: clock.normalSpeed(now); return 1;
-            case zv::sdk::playbackStep: clock.step(now); return 1;
-            case zv::sdk::playbackProgress:
-                if (outValue == nullptr) return refuse(errorNotOpen);
-                *outValue = clock.progress(now);
-                return 1;
+        case zv::sdk::playbackStart:
+        case zv::sdk::playbackResume: clock.play(now); return 1;
+        case zv::sdk::playbackPause: clock.pause(now); return 1;
+        case zv::sdk::playbackFaster: clock.faster(now); return 1;
+        case zv::sdk::playbackSlower: clock.slower(now); return 1;
+        case zv::sdk::playbackNormalSpeed: clock.normalSpeed(now); return 1;
+        case zv::sdk::playbackStep: clock.step(now); return 1;
+        case zv::sdk::playbackProgress:
+            if (outValue == nullptr) return refuse(errorNotOpen);
+            *outValue = clock.progress(now);
+            return 1;
         }
         return refuse(errorNotOpen);
     });
@@ -77,7 +77,8 @@ Bool playBackControlV40(std::int32_t playHandle, std::uint32_t code, void* input
                         std::uint32_t inputSize, void*, std::uint32_t*) {
     StandinScope scope;
     return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
-        if (code != zv::sdk::playbackSeekTime || input == nullptr || inputSize != sizeof(DeviceTime))
+        if (code != zv::sdk::playbackSeekTime || input == nullptr ||
+            inputSize != sizeof(DeviceTime))
             return refuse(errorNotOpen);
         const auto moment = secondsOf(*static_cast<const DeviceTime*>(input));
         if (!moment || !clock.seek(*moment, now)) return refuse(errorOutOfRange);
@@ -88,10 +89,11 @@ Bool playBackControlV40(std::int32_t playHandle, std::uint32_t code, void* input
 Bool playBackCaptureFile(std::int32_t playHandle, char* fileName) {
     StandinScope scope;
     std::uint32_t frame = 0;
-    const Bool known = withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
-        frame = clock.frame(now);
-        return 1;
-    });
+    const Bool known =
+        withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
+            frame = clock.frame(now);
+            return 1;
+        });
     if (known == 0) return 0;
     // Written outside the lock: encoding takes a while.
     return writeJpeg(fileName, frame) ? 1 : refuse(errorFileNotWritten);

@@ -23,9 +23,9 @@ Yuv toYuv(Rgb c) {
 
 // 5 x 7 glyphs of the ten digits, one byte per row, low five bits used.
 constexpr std::uint8_t glyphs[10][7] = {
-    {14, 17, 19, 21, 25, 17, 14}, {4, 12, 4, 4, 4, 4, 14},     {14, 17, 1, 2, 4, 8, 31},
-    {31, 2, 4, 2, 1, 17, 14},     {2, 6, 10, 18, 31, 2, 2},    {31, 16, 30, 1, 1, 17, 14},
-    {6, 8, 16, 30, 17, 17, 14},   {31, 1, 2, 4, 8, 8, 8},      {14, 17, 17, 14, 17, 17, 14},
+    {14, 17, 19, 21, 25, 17, 14}, {4, 12, 4, 4, 4, 4, 14},  {14, 17, 1, 2, 4, 8, 31},
+    {31, 2, 4, 2, 1, 17, 14},     {2, 6, 10, 18, 31, 2, 2}, {31, 16, 30, 1, 1, 17, 14},
+    {6, 8, 16, 30, 17, 17, 14},   {31, 1, 2, 4, 8, 8, 8},   {14, 17, 17, 14, 17, 17, 14},
     {14, 17, 17, 15, 1, 2, 12},
 };
 
@@ -38,10 +38,13 @@ struct Canvas {
     void fill(int left, int top, int w, int h, Rgb colour) const {
         const Yuv c = toYuv(colour);
         for (int row = top; row < top + h; ++row)
-            std::memset(y + static_cast<std::size_t>(row) * width + left, c.y, static_cast<std::size_t>(w));
+            std::memset(y + static_cast<std::size_t>(row) * width + left, c.y,
+                        static_cast<std::size_t>(w));
         for (int row = top / 2; row < (top + h) / 2; ++row) {
-            std::memset(u + static_cast<std::size_t>(row) * (width / 2) + left / 2, c.u, static_cast<std::size_t>(w / 2));
-            std::memset(v + static_cast<std::size_t>(row) * (width / 2) + left / 2, c.v, static_cast<std::size_t>(w / 2));
+            std::memset(u + static_cast<std::size_t>(row) * (width / 2) + left / 2, c.u,
+                        static_cast<std::size_t>(w / 2));
+            std::memset(v + static_cast<std::size_t>(row) * (width / 2) + left / 2, c.v,
+                        static_cast<std::size_t>(w / 2));
         }
     }
 };

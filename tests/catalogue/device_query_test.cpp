@@ -52,9 +52,8 @@ protected:
         return "<value><struct>" + intMember("channel", n) + textMember("code", "") +
                intMember("dockId", dockId) + intMember("dome", "1") + intMember("enabled", "1") +
                intMember("id", std::to_string(static_cast<std::int32_t>(base + i))) +
-               textMember("ip", ip) + intMember("lable", n) +
-               textMember("name", gbkChannel + n) + intMember("protocol", "0") +
-               "</struct></value>";
+               textMember("ip", ip) + intMember("lable", n) + textMember("name", gbkChannel + n) +
+               intMember("protocol", "0") + "</struct></value>";
     }
 
     ChannelConfigRecord config;
@@ -68,7 +67,9 @@ TEST_F(DeviceQueryTest, OneChannelGivesTheDocumentedText) {
         "<value><struct><member><name>count</name><value><int>1</int></value></member>"
         "<member><name>rows</name><value><array><data><value><struct><member><name>channel"
         "</name><value><int>1</int></value></member><member><name>code</name><value></value>"
-        "</member><member><name>dockId</name><value><int>" + dockId + "</int></value></member>"
+        "</member><member><name>dockId</name><value><int>" +
+        dockId +
+        "</int></value></member>"
         "<member><name>dome</name><value><int>1</int></value></member><member><name>enabled"
         "</name><value><int>1</int></value></member><member><name>id</name><value><int>33"
         "</int></value></member><member><name>ip</name><value>192.0.2.10</value></member>"
@@ -103,7 +104,8 @@ TEST_F(DeviceQueryTest, RowsFollowTheDeviceTable) {
     setConfig(4000000000u, {"10.0.0.1", "10.0.0.2", "10.0.0.3"});
     const std::string dockId = handleText(login);
     std::string rows;
-    for (int i = 0; i < 10; ++i) rows += row(i, 4000000000u, dockId, i < 3 ? "10.0.0." + std::to_string(i + 1) : "");
+    for (int i = 0; i < 10; ++i)
+        rows += row(i, 4000000000u, dockId, i < 3 ? "10.0.0." + std::to_string(i + 1) : "");
     EXPECT_EQ(query(login), "<value><struct>" + intMember("count", "10") +
                                 "<member><name>rows</name><value><array><data>" + rows +
                                 "</data></array></value></member></struct></value>");

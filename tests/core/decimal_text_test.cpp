@@ -11,9 +11,15 @@ struct Case {
 
 TEST(ParseDecimal, ReadsLikeTheRuntimeButSaturates) {
     const Case cases[] = {
-        {"8000", 8000},          {"  \t42", 42},         {"+7", 7},
-        {"-12", -12},            {"80x", 80},            {"", 0},
-        {"abc", 0},              {"-", 0},               {"+-3", 0},
+        {"8000", 8000},
+        {"  \t42", 42},
+        {"+7", 7},
+        {"-12", -12},
+        {"80x", 80},
+        {"", 0},
+        {"abc", 0},
+        {"-", 0},
+        {"+-3", 0},
         {"2147483647", 2147483647},
         {"2147483648", 2147483647},
         {"-2147483648", -2147483647 - 1},
@@ -23,7 +29,8 @@ TEST(ParseDecimal, ReadsLikeTheRuntimeButSaturates) {
         {"0000000000000000000000000012", 12},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
-        EXPECT_EQ(zv::parseDecimal(cases[i].text), cases[i].value) << "case " << i << ": " << cases[i].text;
+        EXPECT_EQ(zv::parseDecimal(cases[i].text), cases[i].value)
+            << "case " << i << ": " << cases[i].text;
 }
 
 }  // namespace

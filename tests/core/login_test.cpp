@@ -80,10 +80,14 @@ TEST_F(LoginTest, RefusedAddressesAndArgumentsMakeNoSdkCall) {
         const char* password;
     };
     const Case cases[] = {
-        {nullptr, "u", "p"},           {"xzv://cam:8000", "u", "p"},
-        {"cam:8000", "u", "p"},        {"zv://cam", "u", "p"},
-        {"zv://cam@x:8000", "u", "p"}, {longHost.c_str(), "u", "p"},
-        {longPort.c_str(), "u", "p"},  {"zv://cam:8000", nullptr, "p"},
+        {nullptr, "u", "p"},
+        {"xzv://cam:8000", "u", "p"},
+        {"cam:8000", "u", "p"},
+        {"zv://cam", "u", "p"},
+        {"zv://cam@x:8000", "u", "p"},
+        {longHost.c_str(), "u", "p"},
+        {longPort.c_str(), "u", "p"},
+        {"zv://cam:8000", nullptr, "p"},
         {"zv://cam:8000", "u", nullptr},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
@@ -107,7 +111,8 @@ TEST_F(LoginTest, CutsUserNameAndPassword) {
 
     zvsim_startScript();
     login = net_login("zv://cam:1", user40.c_str(), password20.c_str());
-    EXPECT_EQ(sentRequest(), expectedRequest("cam", 1, user40.substr(0, 32), password20.substr(0, 16)));
+    EXPECT_EQ(sentRequest(),
+              expectedRequest("cam", 1, user40.substr(0, 32), password20.substr(0, 16)));
     net_logout(login);
 }
 

@@ -50,7 +50,8 @@ TEST(VersionResource, PluginAndHostCarryVersionBuildAndMaker) {
     const struct {
         const char* file;
         const char* description;
-    } files[] = {{"zvPlugin.dll", "zvPlugin: device plug-in"}, {"zvhost.exe", "zvhost: command-line host"}};
+    } files[] = {{"zvPlugin.dll", "zvPlugin: device plug-in"},
+                 {"zvhost.exe", "zvhost: command-line host"}};
     for (const auto& f : files) {
         VersionInfo info;
         ASSERT_TRUE(info.read(besideTest(f.file))) << f.file;

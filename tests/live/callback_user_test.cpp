@@ -1,7 +1,7 @@
 // The two callbacks called with nothing to deliver to.
+#include "core/stream_handle.h"
 #include "live/frame_delivery.h"
 #include "live/stream_data.h"
-#include "core/stream_handle.h"
 #include "tests/support/standin_fixture.h"
 
 namespace {

@@ -36,8 +36,8 @@ TEST_F(CameraControlTest, PtzControlTranslatesEveryHostCode) {
         EXPECT_EQ(net_realPtzControl(stream, code, -3), 0) << "code " << code;
         const auto sent = zvsim::callsOf("NET_DVR_PTZControl");
         ASSERT_EQ(sent.size(), 1u) << "code " << code;
-        EXPECT_EQ(sent[0].args, (std::vector<int64_t>{playHandleValue, commands[code],
-                                                      std::int64_t{0xfffffffd}}))
+        EXPECT_EQ(sent[0].args,
+                  (std::vector<int64_t>{playHandleValue, commands[code], std::int64_t{0xfffffffd}}))
             << "code " << code;
     }
 }
@@ -60,8 +60,8 @@ TEST_F(CameraControlTest, PresetAndCruiseTranslateTheirTable) {
         std::int64_t command;
     };
     // Codes outside the table, 18 included, go unchanged.
-    const Case cases[] = {{15, 8},  {16, 9},  {17, 39}, {18, 18}, {19, 37}, {20, 38},
-                          {21, 33}, {22, 32}, {23, 31}, {24, 30}, {25, 43}, {40, 40},
+    const Case cases[] = {{15, 8},  {16, 9},  {17, 39}, {18, 18},        {19, 37}, {20, 38},
+                          {21, 33}, {22, 32}, {23, 31}, {24, 30},        {25, 43}, {40, 40},
                           {0, 0},   {14, 14}, {26, 26}, {-5, 0xfffffffb}};
     for (const Case& c : cases) {
         zvsim_startScript();

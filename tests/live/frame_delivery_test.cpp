@@ -58,8 +58,16 @@ TEST_F(FrameDeliveryTest, EveryFrameTypeGivesItsDescriptor) {
         // 65536 x 65536 wraps to an area of 0 on 32 bits.
         {{65536, 65536, 1, 3, 0}, 0, 100, 65536, 65536, 65536, 32768, 0, 0, false},
         // 46341 x 46341 wraps to -2147479015; a quarter of it truncates toward zero.
-        {{46341, 46341, 1, 3, 0}, 0, 100, 46341, 46341, 46341, 23170,
-         -2147479015LL - 536869753LL, -2147479015LL, false},
+        {{46341, 46341, 1, 3, 0},
+         0,
+         100,
+         46341,
+         46341,
+         46341,
+         23170,
+         -2147479015LL - 536869753LL,
+         -2147479015LL,
+         false},
         // Single-plane pictures.
         {{704, 576, -16, 1, 25}, 100, 100, 704, 576, 704, 352, noPlane, noPlane, false},
         {{353, 288, 7, 7, 12}, 100, 100, 353, 288, 353, 176, noPlane, noPlane, false},

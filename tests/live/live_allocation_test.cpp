@@ -2,8 +2,8 @@
 // every allocation made outside the stand-ins while packets and frames flow.
 #include <atomic>
 
-#include "live/live_stream.h"
 #include "core/sdk/playctrl.h"
+#include "live/live_stream.h"
 #include "tests/support/allocation_hook.h"
 #include "tests/support/standin_fixture.h"
 
@@ -18,8 +18,7 @@ protected:
 };
 
 TEST_F(LiveAllocationTest, PacketAndFramePathsAllocateNothing) {
-    zv::StreamHandle* stream =
-        zv::openLive(login, 1, nullptr, countFrame, nullptr, nullptr);
+    zv::StreamHandle* stream = zv::openLive(login, 1, nullptr, countFrame, nullptr, nullptr);
     ASSERT_NE(stream, nullptr);
     const std::int32_t handle = stream->sdkHandle;
     const zv::decoder::DecodedFrameInfo info{64, 32, 1, 3, 25};

@@ -32,8 +32,8 @@ TEST_F(LiveSoakTest, ThousandStreamsOpenAndCloseWhilePacketsAndFramesFlow) {
         threads.emplace_back([&, h] {
             for (int n = 0; n < streamsPerHost; ++n) {
                 std::int32_t status = -5;
-                ZvStreamHandle* stream = net_realOpen(login(), h, 0, nullptr, countFrame, 0,
-                                                      &status, &frames);
+                ZvStreamHandle* stream =
+                    net_realOpen(login(), h, 0, nullptr, countFrame, 0, &status, &frames);
                 if (stream == nullptr || status != 0) continue;
                 ++opened;
                 const std::int32_t handle = playHandle(stream);

@@ -36,8 +36,7 @@ TEST_F(LiveStreamTest, NoLoginOpensNothing) {
               nullptr);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(net_realOpen(nullptr, 1, 0, hostWindow, nullptr, 0, nullptr, hostUser), nullptr);
-    EXPECT_EQ(net_realOpenXlate(nullptr, 1, 0, hostWindow, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                hostUser),
+    EXPECT_EQ(net_realOpenXlate(nullptr, 1, 0, hostWindow, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, hostUser),
               nullptr);
     EXPECT_TRUE(names().empty());
 }
@@ -47,13 +46,11 @@ TEST_F(LiveStreamTest, RefusedStreamGivesStatusTwoAndFreesTheRecord) {
         zvsim_startScript();
         zvsim_setResult("NET_DVR_RealPlay_V40", -1);
         std::int32_t status = 5;
-        EXPECT_EQ(net_realOpen(login(), 1, 0, hostWindow, callback, 0, &status, hostUser),
-                  nullptr);
+        EXPECT_EQ(net_realOpen(login(), 1, 0, hostWindow, callback, 0, &status, hostUser), nullptr);
         EXPECT_EQ(status, 2);
-        EXPECT_EQ(net_realOpen(login(), 1, 0, hostWindow, callback, 0, nullptr, hostUser),
-                  nullptr);
-        EXPECT_EQ(names(), (std::vector<std::string>{"NET_DVR_RealPlay_V40",
-                                                     "NET_DVR_RealPlay_V40"}));
+        EXPECT_EQ(net_realOpen(login(), 1, 0, hostWindow, callback, 0, nullptr, hostUser), nullptr);
+        EXPECT_EQ(names(),
+                  (std::vector<std::string>{"NET_DVR_RealPlay_V40", "NET_DVR_RealPlay_V40"}));
     }
 }
 
@@ -102,8 +99,8 @@ TEST_F(LiveStreamTest, FrameCallbackRegistersTheStreamDataCallback) {
     ZvStreamHandle* stream =
         net_realOpen(login(), 1, 0, nullptr, FrameSink::callback, 0, nullptr, hostUser);
     ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(names(), (std::vector<std::string>{"NET_DVR_RealPlay_V40",
-                                                 "NET_DVR_SetRealDataCallBack"}));
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"NET_DVR_RealPlay_V40", "NET_DVR_SetRealDataCallBack"}));
     const auto registration = zvsim::callsOf("NET_DVR_SetRealDataCallBack").at(0);
     EXPECT_EQ(registration.args[0], 3);
     EXPECT_NE(registration.args[1], 0);
@@ -115,8 +112,7 @@ TEST_F(LiveStreamTest, FrameCallbackRegistersTheStreamDataCallback) {
 TEST_F(LiveStreamTest, StreamWithoutFrameCallbackNeverTouchesTheDecoder) {
     zvsim_setResult("NET_DVR_RealPlay_V40", 8);
     std::int32_t status = 5;
-    ZvStreamHandle* stream =
-        net_realOpen(login(), 2, 0, hostWindow, nullptr, 0, &status, hostUser);
+    ZvStreamHandle* stream = net_realOpen(login(), 2, 0, hostWindow, nullptr, 0, &status, hostUser);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(status, 0);
     deliver(stream, headerType, header);
@@ -128,8 +124,8 @@ TEST_F(LiveStreamTest, StreamWithoutFrameCallbackNeverTouchesTheDecoder) {
 }
 
 TEST_F(LiveStreamTest, XlateOpensWithoutDecodingFromItsOwnArguments) {
-    ZvStreamHandle* stream = net_realOpenXlate(login(), 9, 111, hostWindow, 5, 6, 7, 8, 9, 10,
-                                               11, 12, 13, 14, hostUser);
+    ZvStreamHandle* stream =
+        net_realOpenXlate(login(), 9, 111, hostWindow, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, hostUser);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(names(), (std::vector<std::string>{"NET_DVR_RealPlay_V40"}));
     const auto play = zvsim::callsOf("NET_DVR_RealPlay_V40").at(0);
@@ -141,8 +137,7 @@ TEST_F(LiveStreamTest, XlateOpensWithoutDecodingFromItsOwnArguments) {
     EXPECT_EQ(names(), (std::vector<std::string>{"NET_DVR_RealPlay_V40", "NET_DVR_StopRealPlay"}));
 
     zvsim_setResult("NET_DVR_RealPlay_V40", -1);
-    EXPECT_EQ(net_realOpenXlate(login(), 9, 0, hostWindow, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                hostUser),
+    EXPECT_EQ(net_realOpenXlate(login(), 9, 0, hostWindow, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, hostUser),
               nullptr);
 }
 

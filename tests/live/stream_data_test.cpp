@@ -126,10 +126,9 @@ TEST_F(StreamDataTest, FailedOpenGivesThePortUpUntilTheNextHeader) {
     zvsim_queueResult("PlayM4_OpenStream", 0);
     deliver(stream, headerType, header);
     deliver(stream, streamType, packet);
-    EXPECT_EQ(namesSinceOpen(),
-              (std::vector<std::string>{"PlayM4_GetPort", "PlayM4_SetStreamOpenMode",
-                                        "PlayM4_OpenStream", "PlayM4_CloseStream",
-                                        "PlayM4_FreePort"}));
+    EXPECT_EQ(namesSinceOpen(), (std::vector<std::string>{
+                                    "PlayM4_GetPort", "PlayM4_SetStreamOpenMode",
+                                    "PlayM4_OpenStream", "PlayM4_CloseStream", "PlayM4_FreePort"}));
     const auto calls = callsSinceOpen();
     EXPECT_EQ(calls[3].args[0], calls[2].args[0]);
     EXPECT_EQ(calls[4].args[0], calls[2].args[0]);

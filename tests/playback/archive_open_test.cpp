@@ -80,9 +80,16 @@ TEST_F(ArchiveOpenTest, ChannelTextIsReadAsADecimalNumber) {
         std::int64_t channel;
     };
     const Case cases[] = {
-        {"12", 12},   {"  7", 7},         {"\t+5", 5},   {"42abc", 42},
-        {"", 0},      {"abc", 0},         {"-3", -3},    {" -0012x", -12},
-        {"99999999999", INT_MAX},          {"-99999999999", INT_MIN},
+        {"12", 12},
+        {"  7", 7},
+        {"\t+5", 5},
+        {"42abc", 42},
+        {"", 0},
+        {"abc", 0},
+        {"-3", -3},
+        {" -0012x", -12},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         zvsim_startScript();

@@ -45,8 +45,8 @@ TEST_F(DeviceTimeTest, HostTimesBecomeLocalCalendarFields) {
         {"JST-9", 1704067199u, {2024, 1, 1, 8, 59, 59}},
         {"EST5EDT", 0, {1969, 12, 31, 19, 0, 0}},
         {"EST5EDT", 4294967295u, {2106, 2, 7, 1, 28, 15}},
-        {"EST5EDT", 1719835200u, {2024, 7, 1, 8, 0, 0}},   // daylight saving
-        {"EST5EDT", 1704110400u, {2024, 1, 1, 7, 0, 0}},   // standard time
+        {"EST5EDT", 1719835200u, {2024, 7, 1, 8, 0, 0}},  // daylight saving
+        {"EST5EDT", 1704110400u, {2024, 1, 1, 7, 0, 0}},  // standard time
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         const Case& c = cases[i];
@@ -79,8 +79,8 @@ TEST_F(DeviceTimeTest, CalendarFieldsBecomeSeconds) {
         {"UTC0", {2024, 12, 31, 23, 59, 59}, 1735689599},
         {"UTC0", {1968, 6, 1, 0, 0, 0}, failed},
         {"UTC0", {1969, 12, 31, 23, 59, 59}, failed},
-        {"UTC0", {1900, 1, 1, 0, 0, 0}, failed},         // in range, before 1970
-        {"JST-9", {1970, 1, 1, 0, 0, 0}, failed},        // 1969 in UTC
+        {"UTC0", {1900, 1, 1, 0, 0, 0}, failed},   // in range, before 1970
+        {"JST-9", {1970, 1, 1, 0, 0, 0}, failed},  // 1969 in UTC
         {"JST-9", {1970, 1, 1, 9, 0, 0}, 0},
         {"JST-9", {2023, 2, 31, 0, 0, 0}, 1677769200},
         {"JST-9", {2024, 7, 1, 21, 0, 0}, 1719835200},
@@ -121,8 +121,8 @@ TEST_F(DeviceTimeTest, FieldsOutOfRangeAreRefused) {
 }
 
 TEST_F(DeviceTimeTest, ConversionsRoundTripInEveryZone) {
-    const std::uint32_t moments[] = {0, 86399, 1704110400u, 1719835200u, 2147483647u,
-                                     4000000000u, 4294967295u};
+    const std::uint32_t moments[] = {0,           86399,       1704110400u, 1719835200u,
+                                     2147483647u, 4000000000u, 4294967295u};
     for (const char* zone : {"UTC0", "JST-9", "EST5EDT"}) {
         setTimeZone(zone);
         for (std::uint32_t moment : moments) {

@@ -23,18 +23,20 @@ protected:
         PlaybackTest::TearDown();
     }
 
-    static std::vector<int64_t> controlArgs(std::uint32_t code) {
-        return {handle, code, 0, 0};
-    }
+    static std::vector<int64_t> controlArgs(std::uint32_t code) { return {handle, code, 0, 0}; }
 
-    void showOsdTime(const DeviceTime& time) { zvsim::setOutput("NET_DVR_GetPlayBackOsdTime", time); }
+    void showOsdTime(const DeviceTime& time) {
+        zvsim::setOutput("NET_DVR_GetPlayBackOsdTime", time);
+    }
 
     void reportProgress(std::uint32_t figure, std::int64_t result = 1) {
         zvsim::setOutput("NET_DVR_PlayBackControl", figure);
         zvsim_setResultFor("NET_DVR_PlayBackControl", zv::sdk::playbackProgress, result);
     }
 
-    std::uint32_t position() { return static_cast<std::uint32_t>(net_archiveGetCurPlayTime(stream)); }
+    std::uint32_t position() {
+        return static_cast<std::uint32_t>(net_archiveGetCurPlayTime(stream));
+    }
 
     ZvStreamHandle* stream = nullptr;
 };
@@ -79,7 +81,8 @@ TEST_F(TransportTest, SimpleControlsSendTheirCodeAndMapTheResult) {
         for (const Outcome& o : outcomes) {
             zvsim_startScript();
             zvsim_setResultFor("NET_DVR_PlayBackControl", c.code, o.sdkResult);
-            EXPECT_EQ(c.transport(stream), o.expected) << "code " << c.code << " sdk " << o.sdkResult;
+            EXPECT_EQ(c.transport(stream), o.expected)
+                << "code " << c.code << " sdk " << o.sdkResult;
             const auto sent = zvsim::callsOf("NET_DVR_PlayBackControl");
             ASSERT_EQ(zvsim_callCount(), 1);
             EXPECT_EQ(sent.at(0).args, controlArgs(c.code));
@@ -234,11 +237,11 @@ TEST_F(TransportTest, OsdTimeIsValidatedAndConverted) {
         {{2024, 1, 1, 0, 0, 60}, 0},
         {{2024, 1, 1, 0, 0, 0xFFFFFFFFu}, 0},
         {{1899, 12, 31, 0, 0, 0}, 0},
-        {{1968, 6, 1, 12, 0, 0}, 0},              // valid, but before 1970
-        {{2023, 2, 31, 0, 0, 0}, 1677801600u},    // 3 March 2023
+        {{1968, 6, 1, 12, 0, 0}, 0},            // valid, but before 1970
+        {{2023, 2, 31, 0, 0, 0}, 1677801600u},  // 3 March 2023
         {{2024, 12, 31, 23, 59, 59}, 1735689599u},
         {{2106, 2, 7, 6, 28, 15}, 4294967295u},
-        {{2106, 2, 7, 6, 28, 17}, 1u},            // the low 32 bits of 2^32 + 1
+        {{2106, 2, 7, 6, 28, 17}, 1u},  // the low 32 bits of 2^32 + 1
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         zvsim_startScript();

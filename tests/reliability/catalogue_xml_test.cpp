@@ -39,8 +39,8 @@ std::ostream& operator<<(std::ostream& out, const Row& r) {
     return out << "{id " << r.id << ", name " << ::testing::PrintToString(r.name) << ", lable "
                << r.lable << ", code " << ::testing::PrintToString(r.code) << ", enabled "
                << r.enabled << ", dockId " << r.dockId << ", channel " << r.channel << ", dome "
-               << r.dome << ", protocol " << r.protocol << ", ip "
-               << ::testing::PrintToString(r.ip) << "}";
+               << r.dome << ", protocol " << r.protocol << ", ip " << ::testing::PrintToString(r.ip)
+               << "}";
 }
 
 // An <int> as the host reads it: decimal text that fits in 32 bits.
@@ -69,7 +69,8 @@ std::ostream& operator<<(std::ostream& out, const Row& r) {
             if (auto r = readInt(value, count); !r) return r << " in count";
             haveCount = true;
         } else if (name == "rows") {
-            if (value.kind != Value::array) return ::testing::AssertionFailure() << "rows is no array";
+            if (value.kind != Value::array)
+                return ::testing::AssertionFailure() << "rows is no array";
             for (std::size_t i = 0; i < value.elements.size(); ++i) {
                 const Value& element = value.elements[i];
                 if (element.kind != Value::structure)
@@ -79,25 +80,36 @@ std::ostream& operator<<(std::ostream& out, const Row& r) {
                 for (const auto& [key, field] : element.members) {
                     seen.push_back(key);
                     ::testing::AssertionResult r = ::testing::AssertionSuccess();
-                    if (key == "id") r = readInt(field, row.id);
-                    else if (key == "name") r = readText(field, row.name);
-                    else if (key == "lable") r = readInt(field, row.lable);
-                    else if (key == "code") r = readText(field, row.code);
-                    else if (key == "enabled") r = readInt(field, row.enabled);
-                    else if (key == "dockId") r = readInt(field, row.dockId);
-                    else if (key == "channel") r = readInt(field, row.channel);
-                    else if (key == "dome") r = readInt(field, row.dome);
-                    else if (key == "protocol") r = readInt(field, row.protocol);
-                    else if (key == "ip") r = readText(field, row.ip);
-                    else r = ::testing::AssertionFailure() << "unknown member";
+                    if (key == "id")
+                        r = readInt(field, row.id);
+                    else if (key == "name")
+                        r = readText(field, row.name);
+                    else if (key == "lable")
+                        r = readInt(field, row.lable);
+                    else if (key == "code")
+                        r = readText(field, row.code);
+                    else if (key == "enabled")
+                        r = readInt(field, row.enabled);
+                    else if (key == "dockId")
+                        r = readInt(field, row.dockId);
+                    else if (key == "channel")
+                        r = readInt(field, row.channel);
+                    else if (key == "dome")
+                        r = readInt(field, row.dome);
+                    else if (key == "protocol")
+                        r = readInt(field, row.protocol);
+                    else if (key == "ip")
+                        r = readText(field, row.ip);
+                    else
+                        r = ::testing::AssertionFailure() << "unknown member";
                     if (!r) return r << " in row " << i << ", member " << key;
                 }
-                const std::vector<std::string> order = {"channel", "code", "dockId", "dome",
-                                                        "enabled", "id",   "ip",     "lable",
+                const std::vector<std::string> order = {"channel", "code",    "dockId", "dome",
+                                                        "enabled", "id",      "ip",     "lable",
                                                         "name",    "protocol"};
                 if (seen != order)
-                    return ::testing::AssertionFailure() << "row " << i << " members "
-                                                         << ::testing::PrintToString(seen);
+                    return ::testing::AssertionFailure()
+                           << "row " << i << " members " << ::testing::PrintToString(seen);
                 rows.push_back(row);
             }
         } else {
@@ -135,8 +147,7 @@ TEST_P(CatalogueXmlTest, RowsRebuiltFromTheParsedText) {
 
     Value root;
     std::string error;
-    ASSERT_TRUE(xmlrpc_reader::read(std::string_view(buffer.data(), length), root, error))
-        << error;
+    ASSERT_TRUE(xmlrpc_reader::read(std::string_view(buffer.data(), length), root, error)) << error;
     std::int64_t count = -1;
     std::vector<Row> rows;
     ASSERT_TRUE(rebuild(root, count, rows));
@@ -165,13 +176,13 @@ INSTANTIATE_TEST_SUITE_P(Channels, CatalogueXmlTest, ::testing::Values(1, 3, 300
 
 TEST(XmlReaderTest, RefusesWhatIsNotTheValueEncoding) {
     const char* const refused[] = {
-        "",                                        // no document
-        "<value><int>1</int>",                     // not well-formed
-        "<value> <int>1</int></value>",            // blank beside an element
-        "<value><i4>1</i4></value>",               // another integer element
-        "<value><array><value/></array></value>",  // no <data>
+        "",                                                           // no document
+        "<value><int>1</int>",                                        // not well-formed
+        "<value> <int>1</int></value>",                               // blank beside an element
+        "<value><i4>1</i4></value>",                                  // another integer element
+        "<value><array><value/></array></value>",                     // no <data>
         "<value><struct><member><value/></member></struct></value>",  // no <name>
-        "<value><base64>QQ=</base64></value>",     // bad base64
+        "<value><base64>QQ=</base64></value>",                        // bad base64
     };
     for (std::size_t i = 0; i < sizeof(refused) / sizeof(refused[0]); ++i) {
         Value value;

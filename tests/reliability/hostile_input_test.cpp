@@ -21,10 +21,10 @@ using Names = std::vector<std::string>;
 
 struct Case {
     std::string what;
-    std::function<void()> script;           // the stand-ins' answers, if any
-    std::function<std::int64_t()> call;     // the export's result as a number
+    std::function<void()> script;        // the stand-ins' answers, if any
+    std::function<std::int64_t()> call;  // the export's result as a number
     std::int64_t expected;
-    std::optional<Names> sdkCalls;          // the exact calls made, when given
+    std::optional<Names> sdkCalls;                      // the exact calls made, when given
     std::function<::testing::AssertionResult()> check;  // further effects, if any
 };
 
@@ -53,8 +53,8 @@ protected:
         StandinTest::SetUp();
         login = loginWithChannels(1);
         ASSERT_NE(login, nullptr);
-        playback = net_archiveOpen(login, "1", 0, 1400000000u, 1400003600u, nullptr, nullptr, 0,
-                                   nullptr);
+        playback =
+            net_archiveOpen(login, "1", 0, 1400000000u, 1400003600u, nullptr, nullptr, 0, nullptr);
         ASSERT_NE(playback, nullptr);
         live = net_realOpen(login, 1, 0, nullptr, nullptr, 0, nullptr, nullptr);
         ASSERT_NE(live, nullptr);
@@ -112,6 +112,8 @@ protected:
     std::vector<Case> cases;
 };
 
+// The case tables keep one case a line, however long, so they read as tables.
+// clang-format off
 TEST_F(HostileInputTest, DeviceAddressAndLogin) {
     const std::string host31 = "zv://" + std::string(31, 'h') + ":1";
     const std::string host32 = "zv://" + std::string(32, 'h') + ":1";
@@ -380,3 +382,4 @@ TEST_F(HostileInputTest, Playback) {
 }
 
 }  // namespace
+// clang-format on

@@ -141,8 +141,8 @@ TEST_F(OutOfMemoryTest, PlaybackOpen) {
         "net_archiveOpen",
         [&] {
             stream = underTest([&] {
-                return net_archiveOpen(login, "1", 0, 1400000000u, 1400003600u, nullptr,
-                                       nullptr, 0, nullptr);
+                return net_archiveOpen(login, "1", 0, 1400000000u, 1400003600u, nullptr, nullptr, 0,
+                                       nullptr);
             });
             return stream == nullptr;
         },
@@ -174,7 +174,8 @@ TEST_F(OutOfMemoryTest, LiveOpenWithDecoding) {
         },
         [&] {
             // The successful stream runs its decoder before it closes.
-            const std::int32_t handle = reinterpret_cast<const zv::StreamHandle*>(stream)->sdkHandle;
+            const std::int32_t handle =
+                reinterpret_cast<const zv::StreamHandle*>(stream)->sdkHandle;
             const unsigned char header[] = {0x49, 0x4d, 0x4b, 0x48, 1, 2, 0, 0};
             const unsigned char packet[] = {0, 0, 1, 0xba};
             EXPECT_EQ(zvsim_deliverPacket(handle, 1, header, sizeof(header)), 1);

@@ -51,8 +51,8 @@ TEST_F(SimulatedDevice, AcceptsItsUserAndRefusesOthersWithTheirCodes) {
         std::uint32_t error;
     };
     const Case refused[] = {
-        {"127.0.0.1", 8000, "admin", "wrong", 1},  {"127.0.0.1", 8000, "guest", "zvsim", 1},
-        {"127.0.0.1", 8000, "admin", "", 1},       {"192.0.2.10", 8000, "admin", "zvsim", 7},
+        {"127.0.0.1", 8000, "admin", "wrong", 1}, {"127.0.0.1", 8000, "guest", "zvsim", 1},
+        {"127.0.0.1", 8000, "admin", "", 1},      {"192.0.2.10", 8000, "admin", "zvsim", 7},
         {"127.0.0.1", 8001, "admin", "zvsim", 7},
     };
     for (std::size_t i = 0; i < sizeof(refused) / sizeof(refused[0]); ++i) {
@@ -80,7 +80,8 @@ TEST_F(SimulatedDevice, ChannelConfigurationCarriesBaseAndSourceAddresses) {
     EXPECT_EQ(base, 1u);
     const char* expected[] = {"192.0.2.101", "192.0.2.102", "192.0.2.103", "192.0.2.104", ""};
     for (std::size_t row = 0; row < 5; ++row)
-        EXPECT_STREQ(config.c_str() + channelConfigLayout.entry(row), expected[row]) << "row " << row;
+        EXPECT_STREQ(config.c_str() + channelConfigLayout.entry(row), expected[row])
+            << "row " << row;
     EXPECT_EQ(NET_DVR_GetDVRConfig(id, 1063, 0, config.data(),
                                    static_cast<std::uint32_t>(channelConfigLayout.size), &returned),
               0);

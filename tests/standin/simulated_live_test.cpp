@@ -79,15 +79,16 @@ struct Sample {
 Sample sampleAt(const std::vector<std::uint8_t>& planes, int x, int yPos) {
     const std::size_t area = std::size_t{picture::width} * picture::height;
     const std::size_t chroma = static_cast<std::size_t>(yPos / 2) * (picture::width / 2) + x / 2;
-    return {planes[static_cast<std::size_t>(yPos) * picture::width + x], planes[area + area / 4 + chroma],
-            planes[area + chroma]};
+    return {planes[static_cast<std::size_t>(yPos) * picture::width + x],
+            planes[area + area / 4 + chroma], planes[area + chroma]};
 }
 
 std::uint32_t stripValue(const std::vector<std::uint8_t>& planes) {
     std::uint32_t value = 0;
     for (int cell = 0; cell < picture::stripCells; ++cell) {
         const int x = picture::stripLeft + cell * picture::cellSize + picture::cellSize / 2;
-        value = value << 1 | (sampleAt(planes, x, picture::stripTop + picture::cellSize / 2).y > 128 ? 1u : 0u);
+        value = value << 1 |
+                (sampleAt(planes, x, picture::stripTop + picture::cellSize / 2).y > 128 ? 1u : 0u);
     }
     return value;
 }

@@ -54,9 +54,13 @@ struct MallocAllocator {
     }
     void deallocate(T* p, std::size_t) noexcept { std::free(p); }
     template <typename U>
-    bool operator==(const MallocAllocator<U>&) const noexcept { return true; }
+    bool operator==(const MallocAllocator<U>&) const noexcept {
+        return true;
+    }
     template <typename U>
-    bool operator!=(const MallocAllocator<U>&) const noexcept { return false; }
+    bool operator!=(const MallocAllocator<U>&) const noexcept {
+        return false;
+    }
 };
 
 // Counted blocks still held, with the size asked for each.
@@ -85,8 +89,7 @@ enum class Verdict { plain, counted, fail };
 Verdict judge(std::size_t size) {
     if (!armed.load(std::memory_order_acquire) || zvsim_inStandin() != 0) return Verdict::plain;
     std::size_t seen = largestSize.load();
-    while (size > seen && !largestSize.compare_exchange_weak(seen, size)) {
-    }
+    while (size > seen && !largestSize.compare_exchange_weak(seen, size)) {}
     const long n = counted.fetch_add(1) + 1;
     const long failAt = failAtCount.load();
     if (failAt != 0 && (n == failAt || (n > failAt && failOnward.load()))) {
@@ -197,8 +200,12 @@ std::size_t largest() { return largestSize.load(); }
 // Alignment 0 stands for the plain forms, whose blocks come from malloc.
 void* operator new(std::size_t size) { return allocate(size, 0, false); }
 void* operator new[](std::size_t size) { return allocate(size, 0, false); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateNothrow(size, 0); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateNothrow(size, 0); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return allocateNothrow(size, 0);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return allocateNothrow(size, 0);
+}
 void* operator new(std::size_t size, std::align_val_t alignment) {
     return allocate(size, alignmentOf(alignment), false);
 }
@@ -222,5 +229,9 @@ void operator delete(void* p, std::align_val_t) noexcept { releaseAlignedBlock(p
 void operator delete[](void* p, std::align_val_t) noexcept { releaseAlignedBlock(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { releaseAlignedBlock(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { releaseAlignedBlock(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseAlignedBlock(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseAlignedBlock(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    releaseAlignedBlock(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    releaseAlignedBlock(p);
+}

@@ -113,8 +113,11 @@ struct Reader {
         const xmlNode* typed = nullptr;
         if (!onlyElement(node, typed)) return false;
         static const std::pair<const char*, Value::Kind> scalars[] = {
-            {"boolean", Value::boolean}, {"int", Value::int32},   {"long", Value::int64},
-            {"double", Value::float64},  {"dateTime.iso8601", Value::dateTime},
+            {"boolean", Value::boolean},
+            {"int", Value::int32},
+            {"long", Value::int64},
+            {"double", Value::float64},
+            {"dateTime.iso8601", Value::dateTime},
         };
         for (const auto& [name, kind] : scalars) {
             if (isElement(typed, name)) {
@@ -146,7 +149,8 @@ struct Reader {
                  member = member->next) {
                 if (!isElement(member, "member")) return fail("expected <member>");
                 const xmlNode* name = member->children;
-                if (name == nullptr || !isElement(name, "name")) return fail("member without <name>");
+                if (name == nullptr || !isElement(name, "name"))
+                    return fail("member without <name>");
                 out.members.emplace_back();
                 auto& [memberName, memberValue] = out.members.back();
                 if (!textOf(name, memberName)) return false;
@@ -157,7 +161,8 @@ struct Reader {
             }
             return true;
         }
-        return fail(std::string("unknown element <") + reinterpret_cast<const char*>(typed->name) + ">");
+        return fail(std::string("unknown element <") + reinterpret_cast<const char*>(typed->name) +
+                    ">");
     }
 };
 
@@ -176,9 +181,13 @@ int base64Index(char c) {
 
 }  // namespace
 
-bool gbkToUtf8(std::string_view gbk, std::string& utf8) { return convert("UTF-8", "GBK", gbk, utf8); }
+bool gbkToUtf8(std::string_view gbk, std::string& utf8) {
+    return convert("UTF-8", "GBK", gbk, utf8);
+}
 
-bool utf8ToGbk(std::string_view utf8, std::string& gbk) { return convert("GBK", "UTF-8", utf8, gbk); }
+bool utf8ToGbk(std::string_view utf8, std::string& gbk) {
+    return convert("GBK", "UTF-8", utf8, gbk);
+}
 
 bool carriable(std::string_view gbk) {
     std::string utf8;
@@ -213,9 +222,9 @@ bool decodeBase64(std::string_view text, std::string& bytes) {
             index[k] = base64Index(c);
             if (index[k] < 0) return false;
         }
-        const unsigned group = (static_cast<unsigned>(index[0]) << 18) |
-                               (static_cast<unsigned>(index[1]) << 12) |
-                               (static_cast<unsigned>(index[2]) << 6) | static_cast<unsigned>(index[3]);
+        const unsigned group =
+            (static_cast<unsigned>(index[0]) << 18) | (static_cast<unsigned>(index[1]) << 12) |
+            (static_cast<unsigned>(index[2]) << 6) | static_cast<unsigned>(index[3]);
         bytes += static_cast<char>((group >> 16) & 0xFF);
         if (padding < 2) bytes += static_cast<char>((group >> 8) & 0xFF);
         if (padding < 1) bytes += static_cast<char>(group & 0xFF);
@@ -233,7 +242,8 @@ bool read(std::string_view text, Value& out, std::string& error) {
                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE));
     if (doc == nullptr) {
         const xmlError* last = xmlGetLastError();
-        error = std::string("libxml2: ") + (last != nullptr && last->message != nullptr ? last->message : "refused");
+        error = std::string("libxml2: ") +
+                (last != nullptr && last->message != nullptr ? last->message : "refused");
         return false;
     }
     if (doc->intSubset != nullptr) {

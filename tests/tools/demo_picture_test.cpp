@@ -20,7 +20,8 @@ std::uint32_t stripValue(const DecodedImage& image) {
     std::uint32_t value = 0;
     for (int cell = 0; cell < picture::stripCells; ++cell) {
         const int x = picture::stripLeft + cell * picture::cellSize + picture::cellSize / 2;
-        value = value << 1 | (luma(image.at(x, picture::stripTop + picture::cellSize / 2)) > 128 ? 1u : 0u);
+        value = value << 1 |
+                (luma(image.at(x, picture::stripTop + picture::cellSize / 2)) > 128 ? 1u : 0u);
     }
     return value;
 }
@@ -31,7 +32,8 @@ void expectBars(const DecodedImage& image, int tolerance, const char* file) {
             const auto* pixel = image.at(bar * picture::barWidth + picture::barWidth / 2, y);
             const auto& colour = picture::barColours[bar];
             EXPECT_NEAR(pixel[0], colour.red, tolerance) << file << " bar " << bar << " row " << y;
-            EXPECT_NEAR(pixel[1], colour.green, tolerance) << file << " bar " << bar << " row " << y;
+            EXPECT_NEAR(pixel[1], colour.green, tolerance)
+                << file << " bar " << bar << " row " << y;
             EXPECT_NEAR(pixel[2], colour.blue, tolerance) << file << " bar " << bar << " row " << y;
         }
     }

@@ -25,7 +25,8 @@ TEST(CatalogueText, ReadsRowsWithEscapesEmptyTextsAndGbkNames) {
         "<member><name>dockId</name><value><int>4587520</int></value></member>"
         "<member><name>id</name><value><int>33</int></value></member>"
         "<member><name>ip</name><value>192.0.2.10</value></member>"
-        "<member><name>name</name><value>\xCD\xA8\xB5\xC0" "1</value></member>"
+        "<member><name>name</name><value>\xCD\xA8\xB5\xC0"
+        "1</value></member>"
         "</struct></value>"
         "<value><struct><member><name>id</name><value><int>-4</int></value></member>"
         "<member><name>ip</name><value>a&lt;b&amp;c&quot;</value></member>"
@@ -41,7 +42,9 @@ TEST(CatalogueText, ReadsRowsWithEscapesEmptyTextsAndGbkNames) {
     EXPECT_EQ(catalogue->rows[0].dockId, 4587520);
     EXPECT_EQ(catalogue->rows[0].code, "");
     EXPECT_EQ(catalogue->rows[0].ip, "192.0.2.10");
-    EXPECT_EQ(catalogue->rows[0].name, "\xCD\xA8\xB5\xC0" "1");
+    EXPECT_EQ(catalogue->rows[0].name,
+              "\xCD\xA8\xB5\xC0"
+              "1");
     EXPECT_EQ(catalogue->rows[1].id, -4);
     EXPECT_EQ(catalogue->rows[1].ip, "a<b&c\"");
 }
@@ -49,7 +52,8 @@ TEST(CatalogueText, ReadsRowsWithEscapesEmptyTextsAndGbkNames) {
 TEST(CatalogueText, RefusesWhatIsNotACatalogue) {
     std::string error;
     const auto empty = parseCatalogue(
-        "<value><struct><member><name>count</name><value><int>0</int></value></member></struct></value>",
+        "<value><struct><member><name>count</name><value><int>0</int></value></member></struct></"
+        "value>",
         error);
     ASSERT_TRUE(empty) << error;
     EXPECT_EQ(empty->count, 0);
@@ -60,8 +64,10 @@ TEST(CatalogueText, RefusesWhatIsNotACatalogue) {
         "<value><struct></struct></value>",
         "<value><int>3</int></value>",
         "<value><struct><member><name>count</name><value><int>1</int></value></member>",
-        "<value><struct><member><name>count</name><value><int>x</int></value></member></struct></value>",
-        "<value><struct><member><name>count</name><value><int>0</int></value></member></struct></value>trailing",
+        "<value><struct><member><name>count</name><value><int>x</int></value></member></struct></"
+        "value>",
+        "<value><struct><member><name>count</name><value><int>0</int></value></member></struct></"
+        "value>trailing",
     };
     for (const char* text : refused) {
         error.clear();
@@ -83,7 +89,8 @@ TEST(FrameCollector, CopiesPlanesThroughTheirAddressesAndPitches) {
     std::uint8_t* v = y + pitchY * height;
     std::uint8_t* u = v + pitchUV * (height / 2) + 7;
     for (int row = 0; row < height; ++row)
-        for (int x = 0; x < width; ++x) y[row * pitchY + x] = static_cast<std::uint8_t>(10 * row + x);
+        for (int x = 0; x < width; ++x)
+            y[row * pitchY + x] = static_cast<std::uint8_t>(10 * row + x);
     for (int row = 0; row < height / 2; ++row)
         for (int x = 0; x < width / 2; ++x) {
             u[row * pitchUV + x] = static_cast<std::uint8_t>(100 + 10 * row + x);
@@ -116,8 +123,9 @@ TEST(FrameCollector, CopiesPlanesThroughTheirAddressesAndPitches) {
     Picture picture;
     ASSERT_TRUE(collector.lastPicture(picture));
     EXPECT_TRUE(picture.hasColour);
-    EXPECT_EQ(picture.y, (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15,
-                                                    20, 21, 22, 23, 24, 25, 30, 31, 32, 33, 34, 35}));
+    EXPECT_EQ(picture.y,
+              (std::vector<std::uint8_t>{0,  1,  2,  3,  4,  5,  10, 11, 12, 13, 14, 15,
+                                         20, 21, 22, 23, 24, 25, 30, 31, 32, 33, 34, 35}));
     EXPECT_EQ(picture.u, (std::vector<std::uint8_t>{100, 101, 102, 110, 111, 112}));
     EXPECT_EQ(picture.v, (std::vector<std::uint8_t>{200, 201, 202, 210, 211, 212}));
 }
@@ -144,11 +152,16 @@ TEST(FrameCollector, CountsButDoesNotKeepPicturesWithoutUsableGeometry) {
 }
 
 TEST(GbkText, ShowsTheChannelCharactersAndMarksTheRest) {
-    EXPECT_EQ(gbkForDisplay("\xCD\xA8\xB5\xC0" "10"), "\xE9\x80\x9A\xE9\x81\x93" "10");
+    EXPECT_EQ(gbkForDisplay("\xCD\xA8\xB5\xC0"
+                            "10"),
+              "\xE9\x80\x9A\xE9\x81\x93"
+              "10");
     EXPECT_EQ(gbkForDisplay("cam-1"), "cam-1");
     EXPECT_EQ(gbkForDisplay("\xB0\xA1x"), "\xEF\xBF\xBDx");
     EXPECT_EQ(gbkForDisplay("x\xCD"), "x\xEF\xBF\xBD");
-    EXPECT_EQ(gbkColumns("\xCD\xA8\xB5\xC0" "1"), 5u);
+    EXPECT_EQ(gbkColumns("\xCD\xA8\xB5\xC0"
+                         "1"),
+              5u);
 }
 
 TEST(AddressCheck, AcceptsHostAndPortAndNamesWhatIsWrong) {
@@ -162,11 +175,16 @@ TEST(AddressCheck, AcceptsHostAndPortAndNamesWhatIsWrong) {
         const char* address;
         const char* reason;
     } refused[] = {
-        {"xzv://cam:8000", "begin"},          {"cam:8000", "begin"},
-        {"zv://cam", ":PORT"},                {"zv://:8000", "host"},
-        {"zv://cam:0", "port"},               {"zv://cam:65536", "port"},
-        {"zv://cam:80x", "port"},             {"zv://cam:", "port"},
-        {"zv://cam@x:8000", "colon"},         {"zv://cam:8000@a:b", "colon"},
+        {"xzv://cam:8000", "begin"},
+        {"cam:8000", "begin"},
+        {"zv://cam", ":PORT"},
+        {"zv://:8000", "host"},
+        {"zv://cam:0", "port"},
+        {"zv://cam:65536", "port"},
+        {"zv://cam:80x", "port"},
+        {"zv://cam:", "port"},
+        {"zv://cam@x:8000", "colon"},
+        {"zv://cam:8000@a:b", "colon"},
         {"zv://0123456789012345678901234567890123:1", "host"},
     };
     for (const auto& r : refused) {

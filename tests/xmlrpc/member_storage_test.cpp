@@ -57,5 +57,5 @@ TEST(MemberStorageTest, ImpossibleSizeThrowsAndStorageStaysUsable) {
     std::memset(after, 0, 16);
 }
 
-} // namespace
-} // namespace XmlRpc
+}  // namespace
+}  // namespace XmlRpc

@@ -85,7 +85,8 @@ TEST(RpcValueTest, ConstructionSetsKind) {
     EXPECT_EQ(RpcValue::base64(nullptr, 0).type(), RpcValue::TypeBase64);
     static_assert(!std::is_constructible_v<RpcValue, bool>, "bool must not become an Int");
     static_assert(!std::is_constructible_v<RpcValue, double>, "double must not become an Int");
-    static_assert(std::is_constructible_v<RpcValue, std::uint32_t>, "an unsigned 32-bit value is an Int");
+    static_assert(std::is_constructible_v<RpcValue, std::uint32_t>,
+                  "an unsigned 32-bit value is an Int");
 }
 
 TEST(RpcValueTest, MemberOnEmptyValueMakesStructWithOneEmptyMember) {
@@ -192,8 +193,8 @@ TEST(RpcValueTest, ElementOnNonArrayThrows) {
         RpcValue& value = kind.second;
         const std::string before = value.xmlText();
         const RpcValue::Type kindBefore = value.type();
-        for (const XmlRpcException& error : {thrownBy([&] { value.element(0); }),
-                                             thrownBy([&] { value.ensureElements(1); })}) {
+        for (const XmlRpcException& error :
+             {thrownBy([&] { value.element(0); }), thrownBy([&] { value.ensureElements(1); })}) {
             EXPECT_EQ(error.message, arrayMessage);
             EXPECT_EQ(error.code, -1);
         }
@@ -319,13 +320,15 @@ TEST(RpcValueTest, AssigningFromOwnDescendantKeepsTheDescendant) {
     value.member("inner").member("leaf") = "kept";
     value.member("other") = 1;
     value = value.member("inner");
-    EXPECT_EQ(value.xmlText(),
-              "<value><struct><member><name>leaf</name><value>kept</value></member></struct></value>");
+    EXPECT_EQ(
+        value.xmlText(),
+        "<value><struct><member><name>leaf</name><value>kept</value></member></struct></value>");
 
     RpcValue moved;
     moved.element(0).element(0) = 5;
     moved = std::move(moved.element(0));
-    EXPECT_EQ(moved.xmlText(), "<value><array><data><value><int>5</int></value></data></array></value>");
+    EXPECT_EQ(moved.xmlText(),
+              "<value><array><data><value><int>5</int></value></data></array></value>");
 }
 
 TEST(RpcValueTest, AssigningIntOverStructReleasesIt) {
@@ -333,8 +336,9 @@ TEST(RpcValueTest, AssigningIntOverStructReleasesIt) {
     root.member("m").member("a").element(3).member("b") = "deep";
     root.member("m") = 4;
     EXPECT_EQ(root.member("m").type(), RpcValue::TypeInt);
-    EXPECT_EQ(root.xmlText(), "<value><struct><member><name>m</name><value><int>4</int></value></member>"
-                              "</struct></value>");
+    EXPECT_EQ(root.xmlText(),
+              "<value><struct><member><name>m</name><value><int>4</int></value></member>"
+              "</struct></value>");
     // Leaks of the released struct are reported by the leak checker.
 }
 
@@ -372,8 +376,7 @@ TEST(RpcValueTest, CopyAssignmentOutOfMemoryLeavesTargetEmpty) {
         try {
             target = source;
             copied = true;
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) {}
         allocation_hook::disarm();
         if (copied) {
             EXPECT_EQ(target.xmlText(), sourceText);
@@ -385,5 +388,5 @@ TEST(RpcValueTest, CopyAssignmentOutOfMemoryLeavesTargetEmpty) {
     }
 }
 
-} // namespace
-} // namespace XmlRpc
+}  // namespace
+}  // namespace XmlRpc

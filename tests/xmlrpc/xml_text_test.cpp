@@ -34,8 +34,8 @@ TEST(XmlTextReserve, ChildrenThatShrinkNeverReserveFarBeyondTheText) {
     EXPECT_LT(allocation_hook::largest(), 16 * text.size());
 }
 
-CalendarTime makeTime(std::int32_t yearsSince1900, std::int32_t month, std::int32_t day, std::int32_t hours,
-                      std::int32_t minutes, std::int32_t seconds) {
+CalendarTime makeTime(std::int32_t yearsSince1900, std::int32_t month, std::int32_t day,
+                      std::int32_t hours, std::int32_t minutes, std::int32_t seconds) {
     CalendarTime time{};
     time.yearsSince1900 = yearsSince1900;
     time.month = month;
@@ -74,11 +74,13 @@ std::vector<WriterCase> writerCases() {
                      "<value><long>-9223372036854775808</long></value>"});
     cases.push_back({"long maximum", RpcValue::int64(std::numeric_limits<std::int64_t>::max()),
                      "<value><long>9223372036854775807</long></value>"});
-    cases.push_back({"double half", RpcValue::float64(0.5), "<value><double>0.500000</double></value>"});
-    cases.push_back({"double negative", RpcValue::float64(-2.25), "<value><double>-2.250000</double></value>"});
+    cases.push_back(
+        {"double half", RpcValue::float64(0.5), "<value><double>0.500000</double></value>"});
+    cases.push_back(
+        {"double negative", RpcValue::float64(-2.25), "<value><double>-2.250000</double></value>"});
     cases.push_back({"empty text", RpcValue(""), "<value></value>"});
-    cases.push_back({"special characters", RpcValue("<>&'\""),
-                     "<value>&lt;&gt;&amp;&apos;&quot;</value>"});
+    cases.push_back(
+        {"special characters", RpcValue("<>&'\""), "<value>&lt;&gt;&amp;&apos;&quot;</value>"});
     cases.push_back({"plain bytes", RpcValue(std::string("\x01\t\n\x7f\x80\xCD\xA8\xFF", 8)),
                      std::string("<value>\x01\t\n\x7f\x80\xCD\xA8\xFF</value>")});
     cases.push_back({"date-time", RpcValue::dateTime(makeTime(114, 0, 14, 9, 5, 3)),
@@ -86,12 +88,15 @@ std::vector<WriterCase> writerCases() {
     cases.push_back({"date-time padding", RpcValue::dateTime(makeTime(-1895, 11, 1, 0, 0, 0)),
                      "<value><dateTime.iso8601>00051201T00:00:00</dateTime.iso8601></value>"});
     // +1900 and +1 are computed without overflow.
-    cases.push_back({"date-time extreme", RpcValue::dateTime(makeTime(std::numeric_limits<std::int32_t>::max(),
-                                                                      std::numeric_limits<std::int32_t>::max(),
-                                                                      1, 0, 0, 0)),
-                     "<value><dateTime.iso8601>2147485547214748364801T00:00:00</dateTime.iso8601></value>"});
-    cases.push_back({"empty base64", RpcValue::base64(nullptr, 0), "<value><base64></base64></value>"});
-    cases.push_back({"base64", RpcValue::base64("foobar", 6), "<value><base64>Zm9vYmFy</base64></value>"});
+    cases.push_back(
+        {"date-time extreme",
+         RpcValue::dateTime(makeTime(std::numeric_limits<std::int32_t>::max(),
+                                     std::numeric_limits<std::int32_t>::max(), 1, 0, 0, 0)),
+         "<value><dateTime.iso8601>2147485547214748364801T00:00:00</dateTime.iso8601></value>"});
+    cases.push_back(
+        {"empty base64", RpcValue::base64(nullptr, 0), "<value><base64></base64></value>"});
+    cases.push_back(
+        {"base64", RpcValue::base64("foobar", 6), "<value><base64>Zm9vYmFy</base64></value>"});
 
     RpcValue emptyArray;
     emptyArray.ensureElements(0);
@@ -106,23 +111,26 @@ std::vector<WriterCase> writerCases() {
     RpcValue gappedArray;
     gappedArray.element(0) = 1;
     gappedArray.element(2) = "x";
-    cases.push_back({"array with empty element", gappedArray,
-                     "<value><array><data><value><int>1</int></value><value>x</value></data></array></value>"});
+    cases.push_back(
+        {"array with empty element", gappedArray,
+         "<value><array><data><value><int>1</int></value><value>x</value></data></array></value>"});
 
     RpcValue escapedNames;
     escapedNames.member("a<") = 1;
     escapedNames.member("a0") = 2;
     // Ordered by the unescaped names: '0' sorts before '<', '&' would not.
-    cases.push_back({"escaped member names", escapedNames,
-                     "<value><struct><member><name>a0</name><value><int>2</int></value></member>"
-                     "<member><name>a&lt;</name><value><int>1</int></value></member></struct></value>"});
+    cases.push_back(
+        {"escaped member names", escapedNames,
+         "<value><struct><member><name>a0</name><value><int>2</int></value></member>"
+         "<member><name>a&lt;</name><value><int>1</int></value></member></struct></value>"});
 
     RpcValue worked;
     worked.member("name") = "A&B";
     worked.member("count") = 2;
-    cases.push_back({"worked example", worked,
-                     "<value><struct><member><name>count</name><value><int>2</int></value></member><member>"
-                     "<name>name</name><value>A&amp;B</value></member></struct></value>"});
+    cases.push_back(
+        {"worked example", worked,
+         "<value><struct><member><name>count</name><value><int>2</int></value></member><member>"
+         "<name>name</name><value>A&amp;B</value></member></struct></value>"});
 
     RpcValue nested;
     nested.member("list").element(1).member("k") = RpcValue::int64(-1);
@@ -130,7 +138,8 @@ std::vector<WriterCase> writerCases() {
     cases.push_back({"nested", nested,
                      "<value><struct><member><name>list</name><value><array><data>"
                      "<value><boolean>1</boolean></value>"
-                     "<value><struct><member><name>k</name><value><long>-1</long></value></member></struct></value>"
+                     "<value><struct><member><name>k</name><value><long>-1</long></value></"
+                     "member></struct></value>"
                      "</data></array></value></member></struct></value>"});
     return cases;
 }
@@ -201,9 +210,12 @@ TEST(XmlTextTest, LargeChildInsideSmallContainer) {
     root.member("a") = 1;
     root.member("b") = big;
     root.member("c") = "tail";
-    EXPECT_EQ(root.xmlText(), "<value><struct><member><name>a</name><value><int>1</int></value></member>"
-                              "<member><name>b</name>" + bigExpected + "</member>"
-                              "<member><name>c</name><value>tail</value></member></struct></value>");
+    EXPECT_EQ(root.xmlText(),
+              "<value><struct><member><name>a</name><value><int>1</int></value></member>"
+              "<member><name>b</name>" +
+                  bigExpected +
+                  "</member>"
+                  "<member><name>c</name><value>tail</value></member></struct></value>");
 
     RpcValue list;
     list.element(0) = big;
@@ -253,7 +265,8 @@ TEST(EncodeBase64Test, GroupsPaddingAndLines) {
         {repeat("foobar", 18) + "f", line + "\n" + line + "\nZg=="},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "case " << i << ", " << cases[i].first.size() << " bytes");
+        SCOPED_TRACE(testing::Message()
+                     << "case " << i << ", " << cases[i].first.size() << " bytes");
         const std::string& bytes = cases[i].first;
         std::string out = "kept";
         encodeBase64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out);
@@ -279,5 +292,5 @@ TEST(EncodeBase64Test, EveryByteValue) {
     EXPECT_EQ(out.substr(out.size() - 8), "/P3+/w==");
 }
 
-} // namespace
-} // namespace XmlRpc
+}  // namespace
+}  // namespace XmlRpc

@@ -82,10 +82,9 @@ public:
             std::cerr << "zvhost: " << reason << '\n';
             return exitNoPassword;
         }
-        return session(options.address, user, password,
-                       [&](HostSteps& steps, ZvDeviceLogin* login) {
-                           commandSteps(steps, login, range);
-                       });
+        return session(
+            options.address, user, password,
+            [&](HostSteps& steps, ZvDeviceLogin* login) { commandSteps(steps, login, range); });
     }
 
 private:

@@ -26,8 +26,7 @@ void ZV_STDCALL FrameCollector::onFrame(const FrameDescriptor* frame, void* user
     // No exception may go back into the decoding library's thread.
     try {
         static_cast<FrameCollector*>(userData)->take(*frame);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void FrameCollector::take(const FrameDescriptor& frame) {

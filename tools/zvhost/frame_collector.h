@@ -15,7 +15,7 @@ struct Picture {
     int width = 0;
     int height = 0;
     std::uint32_t timeStamp = 0;
-    bool hasColour = false;    // false: only the Y plane arrived
+    bool hasColour = false;  // false: only the Y plane arrived
     std::vector<std::uint8_t> y;
     std::vector<std::uint8_t> u;
     std::vector<std::uint8_t> v;

@@ -96,8 +96,8 @@ private:
         if (at + static_cast<std::uint64_t>(size) > bytes.size()) return false;
         value = 0;
         for (int i = size - 1; i >= 0; --i)
-            value = value << 8 |
-                    static_cast<unsigned char>(bytes[static_cast<std::size_t>(at) + i]);
+            value =
+                value << 8 | static_cast<unsigned char>(bytes[static_cast<std::size_t>(at) + i]);
         return true;
     }
 

@@ -35,8 +35,8 @@ void HostSteps::start() {
     const char* tag = api.vendorGet();
     const bool ok = tag != nullptr && std::string(tag) == "zv";
     report.step(ok, "net_vendorGet()", tag != nullptr ? quoted(tag) : "null",
-                 ok ? "the vendor tag; device addresses begin \"zv://\""
-                    : "not the expected vendor tag \"zv\"");
+                ok ? "the vendor tag; device addresses begin \"zv://\""
+                   : "not the expected vendor tag \"zv\"");
     if (!ok) fail(exitStepFailed);
 }
 
@@ -50,11 +50,11 @@ ZvDeviceLogin* HostSteps::login(const std::string& address, const std::string& u
     ZvDeviceLogin* login = api.login(address.c_str(), user.c_str(), password.c_str());
     const Opened meaning = login != nullptr ? Opened::record : Opened::null;
     report.step(succeeded(meaning),
-                 "net_login(" + quoted(address) + ", " + quoted(user) + ", password)",
-                 handleText(login),
-                 login != nullptr ? std::string("logged in; ") + words(meaning)
-                                  : std::string("the device refused the login: wrong user or "
-                                                "password, or no device answers there"));
+                "net_login(" + quoted(address) + ", " + quoted(user) + ", password)",
+                handleText(login),
+                login != nullptr ? std::string("logged in; ") + words(meaning)
+                                 : std::string("the device refused the login: wrong user or "
+                                               "password, or no device answers there"));
     if (login == nullptr) fail(exitLoginRefused);
     return login;
 }
@@ -64,7 +64,7 @@ void HostSteps::hello(ZvDeviceLogin* login) {
     const auto meaning = zeroOrMinusOne(result);
     const bool ok = meaning && succeeded(*meaning);
     report.step(ok, "net_hello(login)", std::to_string(result),
-                 ok ? "the device answers" : "the device does not answer its work-state query");
+                ok ? "the device answers" : "the device does not answer its work-state query");
     if (!ok) fail(exitStepFailed);
 }
 
@@ -79,12 +79,12 @@ std::optional<std::string> HostSteps::catalogueText(ZvDeviceLogin* login) {
         std::uint32_t length = 0;
         const auto capacity = static_cast<std::uint32_t>(buffer.size());
         const int result = api.deviceQuery(login, 0, 0, 0, buffer.data(), capacity, &length);
-        const std::string call = "net_deviceQuery(login, buffer of " + std::to_string(capacity) +
-                                 " bytes)";
+        const std::string call =
+            "net_deviceQuery(login, buffer of " + std::to_string(capacity) + " bytes)";
         const auto meaning = query(result);
         if (meaning == Query::bufferTooSmall && capacity < largestCatalogueCapacity) {
             report.step(true, call, std::to_string(result),
-                         std::string(words(*meaning)) + "; trying a larger one");
+                        std::string(words(*meaning)) + "; trying a larger one");
             buffer.resize(static_cast<std::size_t>(capacity) * 4);
             continue;
         }
@@ -94,7 +94,7 @@ std::optional<std::string> HostSteps::catalogueText(ZvDeviceLogin* login) {
         }
         if (length > capacity) {
             report.step(false, call, std::to_string(result),
-                         "the length it gave is larger than the buffer");
+                        "the length it gave is larger than the buffer");
             fail(exitStepFailed);
             return std::nullopt;
         }
@@ -115,11 +115,12 @@ std::optional<Catalogue> HostSteps::catalogue(const std::string& text) {
 
 void HostSteps::printCatalogue(const Catalogue& catalogue) {
     report.detail("count " + std::to_string(catalogue.count) + ", " +
-                   std::to_string(catalogue.rows.size()) + " rows (names converted from GBK)");
+                  std::to_string(catalogue.rows.size()) + " rows (names converted from GBK)");
     const char* headings[] = {"id", "channel", "name", "ip", "enabled", "dome", "protocol"};
     const std::size_t widths[] = {6, 8, 10, 17, 8, 5, 8};
     std::string line;
-    for (std::size_t i = 0; i < 7; ++i) line += padded(headings[i], std::string(headings[i]).size(), widths[i]);
+    for (std::size_t i = 0; i < 7; ++i)
+        line += padded(headings[i], std::string(headings[i]).size(), widths[i]);
     report.detail(line);
     for (const CatalogueRow& row : catalogue.rows) {
         const std::string cells[] = {std::to_string(row.id),      std::to_string(row.channel),
@@ -135,7 +136,7 @@ void HostSteps::printCatalogue(const Catalogue& catalogue) {
     }
     if (catalogue.count != static_cast<long long>(catalogue.rows.size())) {
         report.step(false, "catalogue rows", std::to_string(catalogue.rows.size()),
-                     "the row count differs from \"count\"");
+                    "the row count differs from \"count\"");
         fail(exitStepFailed);
     }
 }

@@ -13,32 +13,31 @@ namespace zvhost {
 ZvStreamHandle* HostSteps::openDecoded(ZvDeviceLogin* login, std::int32_t channel,
                                        FrameCollector& collector) {
     std::int32_t status = -99;
-    ZvStreamHandle* stream = api.realOpen(login, channel, 0, nullptr, &FrameCollector::onFrame, 0,
-                                           &status, &collector);
-    const std::string call = "net_realOpen(login, channel " + std::to_string(channel) +
-                             ", no window, frame callback)";
+    ZvStreamHandle* stream =
+        api.realOpen(login, channel, 0, nullptr, &FrameCollector::onFrame, 0, &status, &collector);
+    const std::string call =
+        "net_realOpen(login, channel " + std::to_string(channel) + ", no window, frame callback)";
     const auto meaning = openStatus(status);
     const bool ok = stream != nullptr && meaning == OpenStatus::opened;
     report.step(ok, call, handleText(stream),
-                 "status " + std::to_string(status) + ": " +
-                     (meaning ? words(*meaning) : "a status this export never writes"));
+                "status " + std::to_string(status) + ": " +
+                    (meaning ? words(*meaning) : "a status this export never writes"));
     if (!ok) fail(meaning == OpenStatus::refused ? exitNoSuchChannel : exitStepFailed);
     return stream;
 }
 
 ZvStreamHandle* HostSteps::openForDisplay(ZvDeviceLogin* login, std::int32_t channel) {
     std::int32_t status = -99;
-    ZvStreamHandle* stream =
-        api.realOpen(login, channel, 0, nullptr, nullptr, 0, &status, nullptr);
+    ZvStreamHandle* stream = api.realOpen(login, channel, 0, nullptr, nullptr, 0, &status, nullptr);
     const auto meaning = openStatus(status);
     const bool ok = stream != nullptr && meaning == OpenStatus::opened;
     report.step(ok,
-                 "net_realOpen(login, channel " + std::to_string(channel) +
-                     ", no window, no frame callback)",
-                 handleText(stream),
-                 "status " + std::to_string(status) + ": " +
-                     (meaning ? words(*meaning) : "a status this export never writes") +
-                     (ok ? "; the vendor library alone plays it" : ""));
+                "net_realOpen(login, channel " + std::to_string(channel) +
+                    ", no window, no frame callback)",
+                handleText(stream),
+                "status " + std::to_string(status) + ": " +
+                    (meaning ? words(*meaning) : "a status this export never writes") +
+                    (ok ? "; the vendor library alone plays it" : ""));
     if (!ok) fail(meaning == OpenStatus::refused ? exitNoSuchChannel : exitStepFailed);
     return stream;
 }
@@ -48,10 +47,10 @@ ZvStreamHandle* HostSteps::openForDisplayXlate(ZvDeviceLogin* login, std::int32_
         api.realOpenXlate(login, channel, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
     const Opened meaning = stream != nullptr ? Opened::record : Opened::null;
     report.step(succeeded(meaning),
-                 "net_realOpenXlate(login, channel " + std::to_string(channel) + ", no window)",
-                 handleText(stream),
-                 std::string(words(meaning)) +
-                     (stream != nullptr ? "; the vendor library alone plays it" : ""));
+                "net_realOpenXlate(login, channel " + std::to_string(channel) + ", no window)",
+                handleText(stream),
+                std::string(words(meaning)) +
+                    (stream != nullptr ? "; the vendor library alone plays it" : ""));
     if (stream == nullptr) fail(exitStepFailed);
     return stream;
 }
@@ -59,7 +58,7 @@ ZvStreamHandle* HostSteps::openForDisplayXlate(ZvDeviceLogin* login, std::int32_
 void HostSteps::closeLive(ZvStreamHandle* stream) {
     api.realClose(stream);
     report.step(true, "net_realClose(stream)", "no result",
-                 "the stream is stopped and its record freed");
+                "the stream is stopped and its record freed");
 }
 
 void HostSteps::waitForPictures(const FrameCollector& collector, int pictures) {
@@ -71,8 +70,8 @@ void HostSteps::waitForPictures(const FrameCollector& collector, int pictures) {
         const double seconds = std::chrono::duration<double>(StepClock::now() - begin).count();
         std::ostringstream line;
         line << "        frames " << collector.frameCount() << "  pictures "
-             << collector.pictureCount() << "  audio blocks " << collector.audioBlockCount()
-             << "  " << std::fixed << std::setprecision(1)
+             << collector.pictureCount() << "  audio blocks " << collector.audioBlockCount() << "  "
+             << std::fixed << std::setprecision(1)
              << (seconds > 0 ? collector.pictureCount() / seconds : 0.0) << " pictures/s";
         if (redraw)
             report.stream() << '\r' << line.str() << (final ? "\n" : "") << std::flush;
@@ -90,10 +89,10 @@ void HostSteps::waitForPictures(const FrameCollector& collector, int pictures) {
     progress(true);
     const bool ok = collector.pictureCount() >= static_cast<std::uint32_t>(pictures);
     report.step(ok, "decoded live view", std::to_string(collector.pictureCount()) + " pictures",
-                 ok ? "the frame callback received " + std::to_string(pictures) + " pictures and " +
-                          std::to_string(collector.audioBlockCount()) + " audio blocks (" +
-                          std::to_string(collector.audioByteCount()) + " bytes)"
-                    : "fewer pictures than asked for arrived in time");
+                ok ? "the frame callback received " + std::to_string(pictures) + " pictures and " +
+                         std::to_string(collector.audioBlockCount()) + " audio blocks (" +
+                         std::to_string(collector.audioByteCount()) + " bytes)"
+                   : "fewer pictures than asked for arrived in time");
     if (collector.unusableCount() != 0)
         report.detail(std::to_string(collector.unusableCount()) +
                       " pictures had no usable geometry");
@@ -109,10 +108,10 @@ void HostSteps::writeLastPicture(const FrameCollector& collector, const std::str
     }
     const bool ok = writePng(path, picture);
     report.step(ok, "PNG of the last picture", path,
-                 ok ? std::to_string(picture.width) + " x " + std::to_string(picture.height) +
-                          (picture.hasColour ? ", built from the Y, U and V planes and pitches"
-                                             : ", grey: the picture had only a Y plane")
-                    : "the file could not be written");
+                ok ? std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                         (picture.hasColour ? ", built from the Y, U and V planes and pitches"
+                                            : ", grey: the picture had only a Y plane")
+                   : "the file could not be written");
     if (!ok) fail(exitFileFailed);
 }
 
@@ -159,7 +158,8 @@ void HostSteps::cameraControl(ZvDeviceLogin* login, ZvStreamHandle* stream) {
         std::int32_t step;
         const char* what;
     };
-    const Image images[] = {{1, 6, "picture parameter 0"}, {3, 10, "picture parameter 2"},
+    const Image images[] = {{1, 6, "picture parameter 0"},
+                            {3, 10, "picture parameter 2"},
                             {0, 5, "client-side video effect"}};
     for (const Image& i : images) {
         const int result = api.remoteControl(login, stream, i.type, 0, 0, i.step);
@@ -182,7 +182,7 @@ void HostSteps::checkJpeg(const std::string& path) {
     long size = 0;
     const bool ok = looksLikeJpeg(path, size);
     report.step(ok, "checking " + path, ok ? std::to_string(size) + " bytes" : "no JPEG",
-                 ok ? "a JPEG file" : "the file is missing or is not a JPEG file");
+                ok ? "a JPEG file" : "the file is missing or is not a JPEG file");
     if (!ok) fail(exitFileFailed);
 }
 
@@ -192,7 +192,7 @@ void HostSteps::refusedPicture(const std::string& path) {
         return;
     }
     report.detail(path +
-                   " cannot be written here either: the file, not the device, is the problem");
+                  " cannot be written here either: the file, not the device, is the problem");
     fail(exitFileFailed);
 }
 

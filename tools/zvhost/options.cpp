@@ -14,15 +14,14 @@ bool parseInteger(const std::string& text, long long low, long long high, long l
     errno = 0;
     char* end = nullptr;
     const long long parsed = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || end == nullptr || *end != '\0' || parsed < low || parsed > high)
-        return false;
+    if (errno != 0 || end == nullptr || *end != '\0' || parsed < low || parsed > high) return false;
     value = parsed;
     return true;
 }
 
 const std::set<std::string>& commands() {
-    static const std::set<std::string> names = {"demo", "login", "catalogue", "live",
-                                                "ptz",  "snapshot", "playback", "help"};
+    static const std::set<std::string> names = {"demo", "login",    "catalogue", "live",
+                                                "ptz",  "snapshot", "playback",  "help"};
     return names;
 }
 
@@ -45,8 +44,9 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.command = "help";
             return true;
         } else if (argument == "--password" || argument.rfind("--password=", 0) == 0) {
-            error = "the password is never taken from the command line: set ZV_PASSWORD, or "
-                    "run on a terminal to be asked for it";
+            error =
+                "the password is never taken from the command line: set ZV_PASSWORD, or "
+                "run on a terminal to be asked for it";
             return false;
         } else if (argument == "--plugin") {
             if (!value(options.pluginPath)) return false;

@@ -6,20 +6,20 @@
 namespace zvhost {
 
 struct Options {
-    std::string command;        // demo, login, catalogue, live, ptz, snapshot, playback, help
-    std::string pluginPath;     // empty: the plug-in beside the tool
-    std::string address;        // zv://HOST:PORT
+    std::string command;     // demo, login, catalogue, live, ptz, snapshot, playback, help
+    std::string pluginPath;  // empty: the plug-in beside the tool
+    std::string address;     // zv://HOST:PORT
     std::string user;
     std::int32_t channel = 1;
     bool channelGiven = false;
-    bool xml = false;           // catalogue: print the raw text
-    int frames = 75;            // live: pictures to wait for
-    std::string outputFolder;   // demo: where the pictures go
-    std::string pngFile;        // live: the last picture as PNG
-    std::string jpegFile;       // snapshot and playback: the captured picture
-    std::string from;           // playback range, seconds since 1970 or local date and time
+    bool xml = false;          // catalogue: print the raw text
+    int frames = 75;           // live: pictures to wait for
+    std::string outputFolder;  // demo: where the pictures go
+    std::string pngFile;       // live: the last picture as PNG
+    std::string jpegFile;      // snapshot and playback: the captured picture
+    std::string from;          // playback range, seconds since 1970 or local date and time
     std::string to;
-    int waitSeconds = 90;       // playback: how long to wait for the end of the range
+    int waitSeconds = 90;  // playback: how long to wait for the end of the range
 };
 
 // Parses the arguments; on failure returns false and says why in error.

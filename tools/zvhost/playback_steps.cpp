@@ -24,7 +24,7 @@ std::uint32_t HostSteps::position(ZvStreamHandle* stream, TimeRange range) {
     std::string meaningText = words(meaning);
     if (meaning == Position::seconds) {
         meaningText = localText(seconds) + ", " + std::to_string(seconds - range.from) +
-                 " s into the range" + (seconds == range.to ? " (the end)" : "");
+                      " s into the range" + (seconds == range.to ? " (the end)" : "");
         if (seconds < range.from || seconds > range.to) meaningText += ", outside the range";
     }
     const bool ok = meaning == Position::seconds && seconds >= range.from && seconds <= range.to;
@@ -112,10 +112,10 @@ void HostSteps::runToEnd(ZvStreamHandle* stream, TimeRange range, int waitSecond
         waitMs(100);
     }
     const bool atEnd = now == range.to;
-    report.step(atEnd, "net_archiveGetCurPlayTime(playback)", std::to_string(now),
-                atEnd ? "the end of the range: the playback is complete"
-                      : "the end of the range was not reached in " +
-                            std::to_string(waitSeconds) + " s");
+    report.step(
+        atEnd, "net_archiveGetCurPlayTime(playback)", std::to_string(now),
+        atEnd ? "the end of the range: the playback is complete"
+              : "the end of the range was not reached in " + std::to_string(waitSeconds) + " s");
     if (!atEnd) fail(exitStepFailed);
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 // Each entry of the list names its export and the pointer type that the
 // public header declares for it.
-#define ZVHOST_SAME_TYPE(member, Type)                                        \
+#define ZVHOST_SAME_TYPE(member, Type)                                      \
     static_assert(std::is_same_v<ZvNet##Type##Fn, decltype(&net_##member)>, \
                   "net_" #member " is not of the type ZvNet" #Type "Fn");
 ZVHOST_PLUGIN_EXPORTS(ZVHOST_SAME_TYPE)
@@ -36,28 +36,25 @@ std::string roleOf(const std::string& name) {
 
 std::string failureText(const std::string& path, const LoadFailure& failure) {
     switch (failure.problem) {
-        case LoadProblem::none:
-            break;
-        case LoadProblem::fileMissing:
-            return "there is no file " + path;
-        case LoadProblem::importMissing: {
-            std::string text = "the file " + path + " is there, but ";
-            if (failure.importer == path)
-                text += roleOf(failure.importName) + " which it imports, was not found";
-            else if (!failure.importer.empty())
-                text += failure.importer + ", which it loads, imports " +
-                        roleOf(failure.importName) + " which was not found";
-            else
-                text += "a library it loads needs " + roleOf(failure.importName) +
-                        " which was not found";
-            text += ".\nLooked for " + failure.importName + " in:";
-            for (const auto& folder : failure.searched) text += "\n    " + folder;
-            if (isNetworkLibrary(failure.importName) || isDecodingLibrary(failure.importName))
-                text += "\nThe vendor library's files belong in the plug-in's folder.";
-            return text;
-        }
-        case LoadProblem::other:
-            return failure.systemText;
+    case LoadProblem::none: break;
+    case LoadProblem::fileMissing: return "there is no file " + path;
+    case LoadProblem::importMissing: {
+        std::string text = "the file " + path + " is there, but ";
+        if (failure.importer == path)
+            text += roleOf(failure.importName) + " which it imports, was not found";
+        else if (!failure.importer.empty())
+            text += failure.importer + ", which it loads, imports " + roleOf(failure.importName) +
+                    " which was not found";
+        else
+            text +=
+                "a library it loads needs " + roleOf(failure.importName) + " which was not found";
+        text += ".\nLooked for " + failure.importName + " in:";
+        for (const auto& folder : failure.searched) text += "\n    " + folder;
+        if (isNetworkLibrary(failure.importName) || isDecodingLibrary(failure.importName))
+            text += "\nThe vendor library's files belong in the plug-in's folder.";
+        return text;
+    }
+    case LoadProblem::other: return failure.systemText;
     }
     return "it did not load";
 }

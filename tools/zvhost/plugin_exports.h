@@ -6,31 +6,31 @@
 // checks every entry against the header's declaration of its export, and the
 // test of the export list checks that the list names every export the
 // header declares.
-#define ZVHOST_PLUGIN_EXPORTS(X)                       \
-    X(init, Init)                                      \
-    X(uninit, Uninit)                                  \
-    X(vendorGet, VendorGet)                            \
-    X(login, Login)                                    \
-    X(logout, Logout)                                  \
-    X(hello, Hello)                                    \
-    X(deviceQuery, DeviceQuery)                        \
-    X(realOpen, RealOpen)                              \
-    X(realOpenXlate, RealOpenXlate)                    \
-    X(realClose, RealClose)                            \
-    X(realPtzControl, RealPtzControl)                  \
-    X(realPtzPresetAndCruise, RealPtzPresetAndCruise)  \
-    X(remoteControl, RemoteControl)                    \
-    X(realCapture, RealCapture)                        \
-    X(rigisterDrawFun, RigisterDrawFun)                \
-    X(archiveOpen, ArchiveOpen)                        \
-    X(archiveClose, ArchiveClose)                      \
-    X(archiveSeek, ArchiveSeek)                        \
-    X(archiveGetState, ArchiveGetState)                \
-    X(archiveSetState, ArchiveSetState)                \
-    X(archivePlay, ArchivePlay)                        \
-    X(archivePause, ArchivePause)                      \
-    X(archivePlayFast, ArchivePlayFast)                \
-    X(archivePlaySlow, ArchivePlaySlow)                \
-    X(archiveStep, ArchiveStep)                        \
-    X(archiveCapPic, ArchiveCapPic)                    \
+#define ZVHOST_PLUGIN_EXPORTS(X)                      \
+    X(init, Init)                                     \
+    X(uninit, Uninit)                                 \
+    X(vendorGet, VendorGet)                           \
+    X(login, Login)                                   \
+    X(logout, Logout)                                 \
+    X(hello, Hello)                                   \
+    X(deviceQuery, DeviceQuery)                       \
+    X(realOpen, RealOpen)                             \
+    X(realOpenXlate, RealOpenXlate)                   \
+    X(realClose, RealClose)                           \
+    X(realPtzControl, RealPtzControl)                 \
+    X(realPtzPresetAndCruise, RealPtzPresetAndCruise) \
+    X(remoteControl, RemoteControl)                   \
+    X(realCapture, RealCapture)                       \
+    X(rigisterDrawFun, RigisterDrawFun)               \
+    X(archiveOpen, ArchiveOpen)                       \
+    X(archiveClose, ArchiveClose)                     \
+    X(archiveSeek, ArchiveSeek)                       \
+    X(archiveGetState, ArchiveGetState)               \
+    X(archiveSetState, ArchiveSetState)               \
+    X(archivePlay, ArchivePlay)                       \
+    X(archivePause, ArchivePause)                     \
+    X(archivePlayFast, ArchivePlayFast)               \
+    X(archivePlaySlow, ArchivePlaySlow)               \
+    X(archiveStep, ArchiveStep)                       \
+    X(archiveCapPic, ArchiveCapPic)                   \
     X(archiveGetCurPlayTime, ArchiveGetCurPlayTime)

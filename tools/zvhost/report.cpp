@@ -8,7 +8,7 @@ void Report::step(bool ok, const std::string& call, const std::string& result,
                   const std::string& meaning) {
     if (!ok) ++failures;
     out << (ok ? "  ok    " : "  FAIL  ") << call << " -> " << result << ": " << meaning << '\n'
-         << std::flush;
+        << std::flush;
 }
 
 void Report::section(const std::string& title) { out << '\n' << title << '\n' << std::flush; }
