@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+echo "==== format"
+bash scripts/check_format.sh
 
 run_preset() {
   local preset=$1
