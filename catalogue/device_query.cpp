@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/log/field_log.h"
+#include "core/log/vendor_call.h"
 #include "core/sdk/hcnetsdk.h"
 #include "xmlrpc/rpc_value.h"
 
@@ -70,9 +72,18 @@ int queryDevice(const DeviceLogin& login, char* buffer, std::uint32_t capacity,
 
     ChannelConfig config{};  // zero-filled: no byte the SDK leaves alone is indeterminate
     std::uint32_t returned = 0;
-    if (NET_DVR_GetDVRConfig(login.sdkUserId, sdk::channelConfigCommand, 0, config.data(),
-                             static_cast<std::uint32_t>(config.size()), &returned) == 0)
-        return ZV_FAILED;
+    const sdk::Bool read =
+        NET_DVR_GetDVRConfig(login.sdkUserId, sdk::channelConfigCommand, 0, config.data(),
+                             static_cast<std::uint32_t>(config.size()), &returned);
+    log::sdkCall("NET_DVR_GetDVRConfig",
+                 {{"user", login.sdkUserId},
+                  {"command", sdk::channelConfigCommand},
+                  {"channel", 0},
+                  {"buffer", static_cast<const void*>(config.data())},
+                  {"bufferSize", config.size()},
+                  {"bytesReturned", returned}},
+                 read, read == 0, "returns -1");
+    if (read == 0) return ZV_FAILED;
 
     if (count > 0) {
         const std::uint32_t base = channelBase(config);
@@ -84,7 +95,12 @@ int queryDevice(const DeviceLogin& login, char* buffer, std::uint32_t capacity,
     root.member("count") = XmlRpc::RpcValue(count);
 
     const std::string text = root.xmlText();
-    if (text.size() > capacity) return ZV_BUFFER_TOO_SMALL;
+    if (text.size() > capacity) {
+        log::info() << "the catalogue text of " << text.size()
+                    << " bytes does not fit the buffer of " << capacity
+                    << " bytes: returns 1, the buffer is untouched";
+        return ZV_BUFFER_TOO_SMALL;
+    }
     std::memcpy(buffer, text.data(), text.size());
     if (length != nullptr) *length = static_cast<std::uint32_t>(text.size());
     return ZV_DONE;
