@@ -56,17 +56,16 @@ DeviceLogin* login(const char* address, const char* userName, const char* passwo
     if (userId < 0) {
         const std::uint32_t code = NET_DVR_GetLastError();
         log::sdkRefusal("NET_DVR_Login_V40",
-                        {log::fields("request", request), {"info", static_cast<void*>(&info)}},
-                        userId, code, "no login");
+                        {log::fields("request", request), log::fields("info", info)}, userId, code,
+                        "no login");
         wipe(&request, sizeof(request));
         char message[loginMessageSize] = {};
         std::snprintf(message, sizeof(message), "login err=%d", static_cast<int>(code));
         debugOutput(message);
         return nullptr;
     }
-    log::sdkCall("NET_DVR_Login_V40",
-                 {log::fields("request", request), {"info", static_cast<void*>(&info)}}, userId,
-                 false);
+    log::sdkCall("NET_DVR_Login_V40", {log::fields("request", request), log::fields("info", info)},
+                 userId, false);
     wipe(&request, sizeof(request));
 
     try {

@@ -22,6 +22,14 @@ void loginFields(LineText& line, const void* record) {
     line.text(", asyncLogin=").unsignedNumber(request.asyncLogin);
 }
 
+// The three counts the plug-in reads of what the library filled in.
+void deviceInfoFields(LineText& line, const void* record) {
+    const auto& info = *static_cast<const sdk::DeviceInfo*>(record);
+    line.text("channelCount=").unsignedNumber(info.channelCount);
+    line.text(", extraChannelCountLow=").unsignedNumber(info.extraChannelCountLow);
+    line.text(", extraChannelCountHigh=").unsignedNumber(info.extraChannelCountHigh);
+}
+
 void previewFields(LineText& line, const void* record) {
     const auto& request = *static_cast<const sdk::PreviewRequest*>(record);
     line.text("channel=").number(request.channel);
@@ -75,6 +83,9 @@ void detail::reportVendorCall(VendorLibrary library, const char* function,
 
 Arg fields(const char* name, const sdk::LoginRequest& request) {
     return Arg::fields(name, &request, loginFields);
+}
+Arg fields(const char* name, const sdk::DeviceInfo& info) {
+    return Arg::fields(name, &info, deviceInfoFields);
 }
 Arg fields(const char* name, const sdk::PreviewRequest& request) {
     return Arg::fields(name, &request, previewFields);

@@ -51,6 +51,7 @@ inline void decoderCall(const char* function, std::initializer_list<Arg> args, s
 }
 
 Arg fields(const char* name, const sdk::LoginRequest& request);
+Arg fields(const char* name, const sdk::DeviceInfo& info);
 Arg fields(const char* name, const sdk::PreviewRequest& request);
 Arg fields(const char* name, const sdk::DeviceTime& time);
 Arg fields(const char* name, const sdk::ImageAdjustRequest& request);

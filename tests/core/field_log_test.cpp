@@ -232,7 +232,7 @@ TEST_F(FieldLogCases, EachCaseGivesItsLinesAtEachLevel) {
         {"first_event", "trace net_hello: returned -1", {0, 0, 0, 1}},
         {"start", R"(trace net_init: NET_DVR_Init\(\) -> 1)", {0, 0, 0, 1}},
         {"start", R"(trace net_init: NET_DVR_SetConnectTime\(waitMs=5000, attempts=3\) -> 1)", {0, 0, 0, 1}},
-        {"login_refused", R"(error net_login: NET_DVR_Login_V40\(request=\{host="192\.0\.2\.10", port=8000, user="admin", password=\*{8}, asyncLogin=0\}, info=)" + P + R"(\) -> -1: refused, error 1; no login)", {0, 1, 1, 1}},
+        {"login_refused", R"(error net_login: NET_DVR_Login_V40\(request=\{host="192\.0\.2\.10", port=8000, user="admin", password=\*{8}, asyncLogin=0\}, info=\{channelCount=0, extraChannelCountLow=0, extraChannelCountHigh=0\}\) -> -1: refused, error 1; no login)", {0, 1, 1, 1}},
         {"login_refused", R"(trace net_login: called with address="zv://192\.0\.2\.10:8000", user="admin", password=\*{8})", {0, 0, 0, 1}},
         {"login_refused", "trace net_login: returned null", {0, 0, 0, 1}},
         {"address_refused", R"(error net_login: the address "cam:8000" is not of the form zv://HOST:PORT: no vendor call)", {0, 1, 1, 1}},

@@ -52,7 +52,8 @@ CASES = [
      [r"the plug-in logs at level error into zvhost\.log",
       r"FAIL  net_login.*\r?\n        the plug-in logged \(zvhost\.log\):\r?\n          \S+ \d+ error net_login: "
       r"NET_DVR_Login_V40\(request=\{host=\"127\.0\.0\.1\", port=8000, user=\"admin\", "
-      r"password=\*{8}, asyncLogin=0\}, info=0x[0-9a-f]+\) -> -1: refused, error 1; no login\r?$",
+      r"password=\*{8}, asyncLogin=0\}, info=\{channelCount=0, extraChannelCountLow=0, "
+      r"extraChannelCountHigh=0\}\) -> -1: refused, error 1; no login\r?$",
       r"log:error net_login: NET_DVR_Login_V40"], [("zvhost.log", "log")]),
     ("login", ["login", DEVICE, "--log", "trace"], WITH_PASSWORD, 0,
      [r"Every step succeeded", r"log:trace net_login: called with address=\"zv://127\.0\.0\.1:8000\", "
