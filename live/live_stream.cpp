@@ -50,7 +50,8 @@ StreamHandle* openLive(const DeviceLogin& login, std::int32_t channel, void* win
                   log::fields("request", request),
                   {"callback", noCallback},
                   {"callbackUser", noCallback}},
-                 stream->sdkHandle, stream->sdkHandle < 0, "status 2");
+                 stream->sdkHandle, stream->sdkHandle < 0,
+                 status != nullptr ? "status 2" : "returns null");
     if (stream->sdkHandle < 0) {
         if (status != nullptr) *status = ZV_OPEN_REFUSED;
         delete stream;
