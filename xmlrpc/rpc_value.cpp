@@ -1,9 +1,11 @@
 #include "xmlrpc/rpc_value.h"
 
+#include <cstring>
 #include <limits>
 #include <memory>
-#include <tuple>
 #include <utility>
+
+#include "xmlrpc/member_table.h"
 
 namespace XmlRpc {
 
@@ -24,33 +26,42 @@ constexpr std::int32_t errorCode = -1;
 
 }  // namespace
 
-bool MemberNameOrder::operator()(std::string_view left, std::string_view right) const {
+int compareMemberNames(std::string_view left, std::string_view right) {
     // Names are short, so a plain loop beats a call to memcmp.
     const std::size_t common = left.size() < right.size() ? left.size() : right.size();
     for (std::size_t i = 0; i < common; ++i) {
         const auto l = static_cast<unsigned char>(left[i]);
         const auto r = static_cast<unsigned char>(right[i]);
-        if (l != r) return l < r;
+        if (l != r) return l < r ? -1 : 1;
     }
-    return left.size() < right.size();
+    if (left.size() == right.size()) return 0;
+    return left.size() < right.size() ? -1 : 1;
 }
 
 RpcValue::RpcValue(const char* text) : RpcValue(std::string_view(text != nullptr ? text : "")) {}
 
-RpcValue::RpcValue(std::string_view text) : kind(TypeInvalid) {
-    payload.asLong = 0;
-    payload.asString = new std::string(text);
+RpcValue::RpcValue(std::string_view text) : RpcValue() { takeText(text); }
+
+void RpcValue::takeText(std::string_view text) {
+    if (text.size() <= inlineTextBytes) {
+        if (!text.empty()) std::memcpy(payload.asInlineText, text.data(), text.size());
+        shortTextSize = static_cast<std::uint32_t>(text.size());
+    } else {
+        payload.asHeapText.bytes = new char[text.size()];
+        std::memcpy(payload.asHeapText.bytes, text.data(), text.size());
+        payload.asHeapText.size = text.size();
+        shortTextSize = textOnHeap;
+    }
     kind = TypeString;
 }
 
-RpcValue::RpcValue(const RpcValue& other) : kind(TypeInvalid) {
-    payload.asLong = 0;
-    copyFrom(other);
-}
+RpcValue::RpcValue(const RpcValue& other) : RpcValue() { copyFrom(other); }
 
-RpcValue::RpcValue(RpcValue&& other) noexcept : kind(other.kind), payload(other.payload) {
+RpcValue::RpcValue(RpcValue&& other) noexcept
+    : kind(other.kind), shortTextSize(other.shortTextSize), payload(other.payload) {
     other.kind = TypeInvalid;
-    other.payload.asLong = 0;
+    other.shortTextSize = 0;
+    other.payload = Payload{};
 }
 
 RpcValue& RpcValue::operator=(const RpcValue& other) {
@@ -64,23 +75,21 @@ RpcValue& RpcValue::operator=(const RpcValue& other) {
         reset();
         throw;
     }
-    reset();
-    kind = copy.kind;
-    payload = copy.payload;
-    copy.kind = TypeInvalid;
-    copy.payload.asLong = 0;
-    return *this;
+    return *this = std::move(copy);
 }
 
 RpcValue& RpcValue::operator=(RpcValue&& other) noexcept {
     if (this != &other) {
         // Detach first: the source may live inside this value.
         const Type otherKind = other.kind;
+        const std::uint32_t otherTextSize = other.shortTextSize;
         const Payload otherPayload = other.payload;
         other.kind = TypeInvalid;
-        other.payload.asLong = 0;
+        other.shortTextSize = 0;
+        other.payload = Payload{};
         reset();
         kind = otherKind;
+        shortTextSize = otherTextSize;
         payload = otherPayload;
     }
     return *this;
@@ -95,14 +104,13 @@ void RpcValue::copyFrom(const RpcValue& other) {
     case TypeInt:
     case TypeLong:
     case TypeDouble: payload = other.payload; break;
-    case TypeString: payload.asString = new std::string(*other.payload.asString); break;
+    case TypeString: takeText(other.textBytes()); return;
     case TypeDateTime: payload.asDateTime = new CalendarTime(*other.payload.asDateTime); break;
     case TypeBase64: payload.asBase64 = new ByteSequence(*other.payload.asBase64); break;
     case TypeArray: payload.asArray = new ValueArray(*other.payload.asArray); break;
     case TypeStruct: {
-        auto copy = std::make_unique<MemberMap>();
-        for (const auto& member : other.payload.asStruct->members)
-            copy->members.emplace_hint(copy->members.end(), member);
+        auto copy = std::make_unique<MemberTable>();
+        copy->copyMembers(*other.payload.asStruct);
         payload.asStruct = copy.release();
         break;
     }
@@ -149,7 +157,9 @@ RpcValue RpcValue::base64(const void* bytes, std::size_t count) {
 
 void RpcValue::reset() noexcept {
     switch (kind) {
-    case TypeString: delete payload.asString; break;
+    case TypeString:
+        if (shortTextSize == textOnHeap) delete[] payload.asHeapText.bytes;
+        break;
     case TypeDateTime: delete payload.asDateTime; break;
     case TypeBase64: delete payload.asBase64; break;
     case TypeArray: delete payload.asArray; break;
@@ -161,24 +171,19 @@ void RpcValue::reset() noexcept {
     case TypeDouble: break;
     }
     kind = TypeInvalid;
-    payload.asLong = 0;
+    shortTextSize = 0;
+    payload = Payload{};
 }
 
 RpcValue& RpcValue::member(std::string_view name) {
-    if (kind == TypeString && payload.asString->empty()) reset();
+    if (kind == TypeString && textBytes().empty()) reset();
     if (kind == TypeInvalid) {
-        payload.asStruct = new MemberMap();
+        payload.asStruct = new MemberTable();
         kind = TypeStruct;
     } else if (kind != TypeStruct) {
         throwExpectedStruct(name);
     }
-    ValueStruct& members = payload.asStruct->members;
-    auto place = members.lower_bound(name);
-    if (place == members.end() || members.key_comp()(name, place->first)) {
-        place = members.emplace_hint(place, std::piecewise_construct, std::forward_as_tuple(name),
-                                     std::forward_as_tuple());
-    }
-    return place->second;
+    return payload.asStruct->member(name);
 }
 
 RpcValue& RpcValue::element(std::int32_t index) {
@@ -203,10 +208,10 @@ void RpcValue::ensureElements(std::int32_t count) {
 
 std::int32_t RpcValue::length() const {
     switch (kind) {
-    case TypeString: return static_cast<std::int32_t>(payload.asString->size());
+    case TypeString: return static_cast<std::int32_t>(textBytes().size());
     case TypeBase64: return static_cast<std::int32_t>(payload.asBase64->size());
     case TypeArray: return static_cast<std::int32_t>(payload.asArray->size());
-    case TypeStruct: return static_cast<std::int32_t>(payload.asStruct->members.size());
+    case TypeStruct: return static_cast<std::int32_t>(payload.asStruct->size());
     case TypeInvalid:
     case TypeBoolean:
     case TypeInt:

@@ -1,14 +1,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "xmlrpc/member_storage.h"
 #include "xmlrpc/xmlrpc_exception.h"
 
 namespace XmlRpc {
@@ -28,16 +26,26 @@ struct CalendarTime {
 };
 static_assert(sizeof(CalendarTime) == 36, "CalendarTime is nine 32-bit fields");
 
-// Orders member names byte by byte as unsigned bytes, a prefix first
-// (B < a < ab < b). Transparent, so lookups need no std::string.
+// Compares member names byte by byte as unsigned bytes, a prefix first
+// (B < a < ab < b): negative, zero or positive as left sorts before, with or
+// after right.
+int compareMemberNames(std::string_view left, std::string_view right);
+
+// The order of member names above, as a less-than.
 struct MemberNameOrder {
-    using is_transparent = void;
-    bool operator()(std::string_view left, std::string_view right) const;
+    bool operator()(std::string_view left, std::string_view right) const {
+        return compareMemberNames(left, right) < 0;
+    }
 };
 
 // A self-describing variant value; arrays and structs nest to any depth.
 // Empty values turn into a struct or an array when a member or an element
 // is asked of them.
+//
+// A text of up to 16 bytes is held in the value itself, a longer one in a
+// heap block of its exact size. A struct keeps its members in one table
+// (member_table.h): slots that never move, in few blocks, with an index in
+// name order.
 class RpcValue {
 public:
     enum Type : std::int32_t {
@@ -54,14 +62,12 @@ public:
     };
 
     using ValueArray = std::vector<RpcValue>;
-    using ValueStruct = std::map<std::string, RpcValue, MemberNameOrder,
-                                 MemberAllocator<std::pair<const std::string, RpcValue>>>;
     using ByteSequence = std::vector<unsigned char>;
 
-    RpcValue() noexcept : kind(TypeInvalid) { payload.asLong = 0; }
-    RpcValue(std::int32_t value) : kind(TypeInt) {
-        payload.asLong = 0;
+    RpcValue() noexcept : kind(TypeInvalid), shortTextSize(0), payload{} {}
+    RpcValue(std::int32_t value) noexcept : RpcValue() {
         payload.asInt = value;
+        kind = TypeInt;
     }
     // Copies the bytes before the terminator; a null pointer gives an empty text.
     RpcValue(const char* text);
@@ -106,48 +112,55 @@ public:
 
     // The value in the XML-RPC value encoding; empty for an empty value.
     std::string xmlText() const;
+    // The bytes of xmlText(), counted without writing; a count past the
+    // largest size saturates there. Allocates nothing.
+    std::size_t xmlTextLength() const;
+    // Writes the xmlTextLength() bytes of xmlText() at `at`, which has room
+    // for them, and returns the end; nothing more is written, and nothing is
+    // allocated, so the write cannot fail.
+    char* writeXmlText(char* at) const;
 
 private:
-    class MemberMap;
+    class MemberTable;
+
+    static constexpr std::size_t inlineTextBytes = 16;
+    // shortTextSize of a text held on the heap.
+    static constexpr std::uint32_t textOnHeap = 0xFFFFFFFFu;
+
+    struct HeapText {
+        char* bytes;
+        std::size_t size;
+    };
 
     union Payload {
         unsigned char asBoolean;
         std::int32_t asInt;
         std::int64_t asLong;
         double asDouble;
-        std::string* asString;
+        char asInlineText[inlineTextBytes];
+        HeapText asHeapText;
         CalendarTime* asDateTime;
         ByteSequence* asBase64;
         ValueArray* asArray;
-        MemberMap* asStruct;
+        MemberTable* asStruct;
     };
-    static_assert(sizeof(Payload) == 8, "the payload is 8 bytes wide");
+    static_assert(sizeof(Payload) == inlineTextBytes, "the payload holds a short text");
 
+    // The bytes of a TypeString value.
+    std::string_view textBytes() const {
+        return shortTextSize != textOnHeap
+                   ? std::string_view(payload.asInlineText, shortTextSize)
+                   : std::string_view(payload.asHeapText.bytes, payload.asHeapText.size);
+    }
+    // Makes this empty value a text holding a copy of the bytes.
+    void takeText(std::string_view text);
     // Builds a deep copy of other's payload into this empty value.
     void copyFrom(const RpcValue& other);
 
     Type kind;
+    // For a text: its size when held in place (0 to 16), else textOnHeap.
+    std::uint32_t shortTextSize;
     Payload payload;
-};
-
-// The payload of a struct: its member map, whose nodes come from storage
-// that starts inside this record (room for a few members) and lives as long
-// as the map.
-class RpcValue::MemberMap {
-    // Estimated size of one map node: the name and value plus the tree links.
-    static constexpr std::size_t nodeEstimate = sizeof(ValueStruct::value_type) + 4 * sizeof(void*);
-    static constexpr std::size_t firstPieces = 2;
-
-    // Declared in this order: the map goes before its storage.
-    alignas(ValueStruct::value_type) unsigned char firstBlock[firstPieces * nodeEstimate];
-    MemberStorage storage{firstBlock, sizeof(firstBlock)};
-
-public:
-    MemberMap() : members(ValueStruct::allocator_type(storage)) {}
-    MemberMap(const MemberMap&) = delete;
-    MemberMap& operator=(const MemberMap&) = delete;
-
-    ValueStruct members;
 };
 
 }  // namespace XmlRpc

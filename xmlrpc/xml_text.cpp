@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/platform.h"
+#include "xmlrpc/member_table.h"
 #include "xmlrpc/rpc_value.h"
 
 // Numbers are written with the C99 formatted print ("%lld", full "%f" digits).
@@ -254,16 +255,6 @@ std::string arrayText(const RpcValue::ValueArray& elements) {
     return container.finish();
 }
 
-std::string structText(const RpcValue::ValueStruct& members) {
-    ContainerText container("<value><struct>", members.size(), "</struct></value>");
-    for (const auto& [name, value] : members) {
-        // The name is escaped as a text is, but written straight into the
-        // struct's text: it does not pass through escapeXml.
-        container.appendChild(memberOpen, name, nameClose, value.xmlText(), memberClose);
-    }
-    return container.finish();
-}
-
 std::size_t base64Length(std::size_t count) {
     const std::size_t groups = count / 3 + (count % 3 != 0 ? 1 : 0);
     const std::size_t lineFeeds = (count / 3) / groupsPerLine;
@@ -271,6 +262,8 @@ std::size_t base64Length(std::size_t count) {
 }
 
 }  // namespace
+
+std::size_t escapedSize(std::string_view text) { return escapedLength(text); }
 
 std::string escapeXml(std::string_view text) {
     std::string out;
@@ -344,7 +337,7 @@ std::string RpcValue::xmlText() const {
                        "</double></value>");
     }
     case TypeString: {
-        const std::string& text = *payload.asString;
+        const std::string_view text = textBytes();
         return enclose("<value>", text, escapedLength(text), "</value>");
     }
     case TypeDateTime: {
@@ -367,7 +360,16 @@ std::string RpcValue::xmlText() const {
         return enclose("<value><base64>", encoded, "</base64></value>");
     }
     case TypeArray: return arrayText(*payload.asArray);
-    case TypeStruct: return structText(payload.asStruct->members);
+    case TypeStruct: {
+        ContainerText container("<value><struct>", payload.asStruct->size(), "</struct></value>");
+        for (const MemberTable::Member* member : *payload.asStruct) {
+            // The name is escaped as a text is, but written straight into the
+            // struct's text: it does not pass through escapeXml.
+            container.appendChild(memberOpen, member->name(), nameClose, member->value.xmlText(),
+                                  memberClose);
+        }
+        return container.finish();
+    }
     }
     return std::string();
 }
