@@ -2,14 +2,14 @@
 
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "xmlrpc/xml_text.h"
 
 namespace XmlRpc {
 
-RpcValue::MemberTable::Member::Member(std::string_view name, const char* held,
-                                      std::size_t escapedNameSize) noexcept
-    : nameSize(name.size()), escapedSize(escapedNameSize) {
+RpcValue::MemberTable::Member::Member(std::string_view name, const char* held, bool plain) noexcept
+    : nameSize(static_cast<std::uint32_t>(name.size())), plainName(plain) {
     if (nameSize <= inlineNameBytes) {
         if (nameSize != 0) std::memcpy(inlineName, name.data(), nameSize);
     } else {
@@ -21,21 +21,6 @@ RpcValue::MemberTable::~MemberTable() {
     for (std::size_t i = 0; i < count; ++i) order[i]->~Member();
 }
 
-RpcValue& RpcValue::MemberTable::member(std::string_view name) {
-    std::size_t low = 0;
-    std::size_t high = count;
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        const int comparison = compareMemberNames(order[middle]->name(), name);
-        if (comparison == 0) return order[middle]->value;
-        if (comparison < 0)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return insert(low, name);
-}
-
 void RpcValue::MemberTable::copyMembers(const MemberTable& other) {
     // The source is in name order: each copy goes at the end. A value whose
     // copy fails is left empty; the caller then drops the whole table.
@@ -44,8 +29,8 @@ void RpcValue::MemberTable::copyMembers(const MemberTable& other) {
 
 RpcValue& RpcValue::MemberTable::insert(std::size_t position, std::string_view name) {
     // Every step that can fail comes before the index changes.
+    if (name.size() > Member::maxNameBytes) throw std::length_error("member name too long");
     if (count == orderCapacity) growOrder();
-    const std::size_t escaped = escapedSize(name);
     char* held = nullptr;
     if (name.size() > Member::inlineNameBytes) {
         held = static_cast<char*>(storage.allocate(name.size(), 1));
@@ -58,8 +43,8 @@ RpcValue& RpcValue::MemberTable::insert(std::size_t position, std::string_view n
         if (held != nullptr) storage.deallocate(held, name.size());
         throw;
     }
-    Member* added = new (slot) Member(name, held, escaped);
-    std::memmove(order + position + 1, order + position, (count - position) * sizeof(Member*));
+    Member* added = new (slot) Member(name, held, escapeFree(name));
+    for (std::size_t i = count; i > position; --i) order[i] = order[i - 1];
     order[position] = added;
     ++count;
     return added->value;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "xmlrpc/member_storage.h"
@@ -20,14 +21,18 @@ public:
     public:
         static constexpr std::size_t inlineNameBytes = 8;
 
+        // Longer names are refused (they cannot arise on 32 bits).
+        static constexpr std::size_t maxNameBytes = 0xFFFFFFFFu;
+
         // heldName holds a copy of a name longer than inlineNameBytes;
-        // escapedNameSize is the name's size once escaped.
-        Member(std::string_view name, const char* heldName, std::size_t escapedNameSize) noexcept;
+        // plainName tells that none of its bytes is escaped.
+        Member(std::string_view name, const char* heldName, bool plainName) noexcept;
 
         std::string_view name() const {
             return {nameSize <= inlineNameBytes ? inlineName : heldName, nameSize};
         }
-        std::size_t escapedNameSize() const { return escapedSize; }
+        // The name is written as it is: it holds none of the escaped bytes.
+        bool nameIsPlain() const { return plainName; }
 
         RpcValue value;
 
@@ -36,8 +41,8 @@ public:
             char inlineName[inlineNameBytes];
             const char* heldName;
         };
-        std::size_t nameSize;
-        std::size_t escapedSize;
+        std::uint32_t nameSize;
+        bool plainName;
     };
 
     MemberTable() noexcept : order(firstOrder) {}
@@ -46,7 +51,20 @@ public:
     ~MemberTable();
 
     // The member named name, inserted with an empty value when absent.
-    RpcValue& member(std::string_view name);
+    RpcValue& member(std::string_view name) {
+        std::size_t low = 0;
+        std::size_t high = count;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            const int comparison = compareMemberNames(order[middle]->name(), name);
+            if (comparison == 0) return order[middle]->value;
+            if (comparison < 0)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return insert(low, name);
+    }
     // Gives this empty table copies of other's members.
     void copyMembers(const MemberTable& other);
 
@@ -56,8 +74,9 @@ public:
     const Member* const* end() const { return order + count; }
 
 private:
-    static constexpr std::size_t firstMembers = 12;
-    static constexpr std::size_t firstNameBytes = 64;
+    // A catalogue row has ten members, each name at most 8 bytes.
+    static constexpr std::size_t firstMembers = 10;
+    static constexpr std::size_t firstNameBytes = 32;
 
     // A new member with an empty value at position in the index.
     RpcValue& insert(std::size_t position, std::string_view name);

@@ -26,18 +26,6 @@ constexpr std::int32_t errorCode = -1;
 
 }  // namespace
 
-int compareMemberNames(std::string_view left, std::string_view right) {
-    // Names are short, so a plain loop beats a call to memcmp.
-    const std::size_t common = left.size() < right.size() ? left.size() : right.size();
-    for (std::size_t i = 0; i < common; ++i) {
-        const auto l = static_cast<unsigned char>(left[i]);
-        const auto r = static_cast<unsigned char>(right[i]);
-        if (l != r) return l < r ? -1 : 1;
-    }
-    if (left.size() == right.size()) return 0;
-    return left.size() < right.size() ? -1 : 1;
-}
-
 RpcValue::RpcValue(const char* text) : RpcValue(std::string_view(text != nullptr ? text : "")) {}
 
 RpcValue::RpcValue(std::string_view text) : RpcValue() { takeText(text); }
@@ -57,13 +45,6 @@ void RpcValue::takeText(std::string_view text) {
 
 RpcValue::RpcValue(const RpcValue& other) : RpcValue() { copyFrom(other); }
 
-RpcValue::RpcValue(RpcValue&& other) noexcept
-    : kind(other.kind), shortTextSize(other.shortTextSize), payload(other.payload) {
-    other.kind = TypeInvalid;
-    other.shortTextSize = 0;
-    other.payload = Payload{};
-}
-
 RpcValue& RpcValue::operator=(const RpcValue& other) {
     if (this == &other) return *this;
     // The copy is made before the old payload goes, so a source that lives
@@ -76,23 +57,6 @@ RpcValue& RpcValue::operator=(const RpcValue& other) {
         throw;
     }
     return *this = std::move(copy);
-}
-
-RpcValue& RpcValue::operator=(RpcValue&& other) noexcept {
-    if (this != &other) {
-        // Detach first: the source may live inside this value.
-        const Type otherKind = other.kind;
-        const std::uint32_t otherTextSize = other.shortTextSize;
-        const Payload otherPayload = other.payload;
-        other.kind = TypeInvalid;
-        other.shortTextSize = 0;
-        other.payload = Payload{};
-        reset();
-        kind = otherKind;
-        shortTextSize = otherTextSize;
-        payload = otherPayload;
-    }
-    return *this;
 }
 
 void RpcValue::copyFrom(const RpcValue& other) {
@@ -155,11 +119,9 @@ RpcValue RpcValue::base64(const void* bytes, std::size_t count) {
     return result;
 }
 
-void RpcValue::reset() noexcept {
+void RpcValue::releaseOwned() noexcept {
     switch (kind) {
-    case TypeString:
-        if (shortTextSize == textOnHeap) delete[] payload.asHeapText.bytes;
-        break;
+    case TypeString: delete[] payload.asHeapText.bytes; break;
     case TypeDateTime: delete payload.asDateTime; break;
     case TypeBase64: delete payload.asBase64; break;
     case TypeArray: delete payload.asArray; break;
@@ -170,9 +132,6 @@ void RpcValue::reset() noexcept {
     case TypeLong:
     case TypeDouble: break;
     }
-    kind = TypeInvalid;
-    shortTextSize = 0;
-    payload = Payload{};
 }
 
 RpcValue& RpcValue::member(std::string_view name) {

@@ -29,7 +29,17 @@ static_assert(sizeof(CalendarTime) == 36, "CalendarTime is nine 32-bit fields");
 // Compares member names byte by byte as unsigned bytes, a prefix first
 // (B < a < ab < b): negative, zero or positive as left sorts before, with or
 // after right.
-int compareMemberNames(std::string_view left, std::string_view right);
+inline int compareMemberNames(std::string_view left, std::string_view right) {
+    // Names are short, so a plain loop beats a call to memcmp.
+    const std::size_t common = left.size() < right.size() ? left.size() : right.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto l = static_cast<unsigned char>(left[i]);
+        const auto r = static_cast<unsigned char>(right[i]);
+        if (l != r) return l < r ? -1 : 1;
+    }
+    if (left.size() == right.size()) return 0;
+    return left.size() < right.size() ? -1 : 1;
+}
 
 // The order of member names above, as a less-than.
 struct MemberNameOrder {
@@ -81,13 +91,28 @@ public:
     RpcValue(T) = delete;
 
     RpcValue(const RpcValue& other);
-    RpcValue(RpcValue&& other) noexcept;
+    RpcValue(RpcValue&& other) noexcept
+        : kind(other.kind), shortTextSize(other.shortTextSize), payload(other.payload) {
+        other.kind = TypeInvalid;
+        other.shortTextSize = 0;
+    }
     // Deep copy. When memory runs out the target is left empty and the
     // allocation failure propagates.
     RpcValue& operator=(const RpcValue& other);
     // Takes the payload; the source is left empty.
-    RpcValue& operator=(RpcValue&& other) noexcept;
-    ~RpcValue() { reset(); }
+    RpcValue& operator=(RpcValue&& other) noexcept {
+        if (this != &other) {
+            // Detach first: the source may live inside this value.
+            RpcValue taken(std::move(other));
+            releasePayload();
+            kind = taken.kind;
+            shortTextSize = taken.shortTextSize;
+            payload = taken.payload;
+            taken.kind = TypeInvalid;
+        }
+        return *this;
+    }
+    ~RpcValue() { releasePayload(); }
 
     static RpcValue boolean(bool value);
     static RpcValue int64(std::int64_t value);
@@ -98,7 +123,11 @@ public:
     Type type() const { return kind; }
 
     // Releases the payload; the value becomes empty.
-    void reset() noexcept;
+    void reset() noexcept {
+        releasePayload();
+        kind = TypeInvalid;
+        shortTextSize = 0;
+    }
 
     // The member's value, inserted empty when absent. An empty value or an
     // empty text first becomes an empty struct.
@@ -152,6 +181,15 @@ private:
                    ? std::string_view(payload.asInlineText, shortTextSize)
                    : std::string_view(payload.asHeapText.bytes, payload.asHeapText.size);
     }
+    // Whether the payload is a heap object that this value owns.
+    bool ownsPayload() const {
+        return kind == TypeString ? shortTextSize == textOnHeap : kind >= TypeDateTime;
+    }
+    void releasePayload() noexcept {
+        if (ownsPayload()) releaseOwned();
+    }
+    // Releases the owned heap object; the fields are left as they are.
+    void releaseOwned() noexcept;
     // Makes this empty value a text holding a copy of the bytes.
     void takeText(std::string_view text);
     // Builds a deep copy of other's payload into this empty value.
