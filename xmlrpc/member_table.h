@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
 
 #include "xmlrpc/member_storage.h"
@@ -8,13 +9,13 @@
 
 namespace XmlRpc {
 
-// The payload of a struct. Each member is a slot carved from the struct's
-// own storage, where it stays while the struct lives, so a reference to its
-// value stays valid. An index of the slots is kept in name order: member()
-// finds a name by binary search and inserts a new one at its place, so the
-// writer only walks the index. Room for the first members, their index and
-// a few long names lies inside this record: a struct of up to firstMembers
-// members is one allocation.
+// The payload of a struct. Each member is a slot that stays where it was
+// made while the struct lives, so a reference to its value stays valid: the
+// first firstMembers slots lie inside this record, later ones are carved
+// from the struct's own storage. An index of the slots is kept in name
+// order: member() finds a name by binary search and inserts a new one at its
+// place, so the writer only walks the index. A struct of up to firstMembers
+// members with short names is one allocation.
 class RpcValue::MemberTable {
 public:
     class Member {
@@ -45,7 +46,7 @@ public:
         bool plainName;
     };
 
-    MemberTable() noexcept : order(firstOrder) {}
+    MemberTable() noexcept {}
     MemberTable(const MemberTable&) = delete;
     MemberTable& operator=(const MemberTable&) = delete;
     ~MemberTable();
@@ -56,8 +57,9 @@ public:
         std::size_t high = count;
         while (low < high) {
             const std::size_t middle = low + (high - low) / 2;
-            const int comparison = compareMemberNames(order[middle]->name(), name);
-            if (comparison == 0) return order[middle]->value;
+            Member& found = at(middle);
+            const int comparison = compareMemberNames(found.name(), name);
+            if (comparison == 0) return found.value;
             if (comparison < 0)
                 low = middle + 1;
             else
@@ -69,26 +71,36 @@ public:
     void copyMembers(const MemberTable& other);
 
     std::size_t size() const { return count; }
-    // The members in name order.
-    const Member* const* begin() const { return order; }
-    const Member* const* end() const { return order + count; }
+    // The member at place i (below size()) in name order.
+    const Member& at(std::size_t i) const {
+        return order != nullptr ? *order[i] : *firstSlot(firstOrder[i]);
+    }
+    Member& at(std::size_t i) { return order != nullptr ? *order[i] : *firstSlot(firstOrder[i]); }
 
 private:
     // A catalogue row has ten members, each name at most 8 bytes.
     static constexpr std::size_t firstMembers = 10;
     static constexpr std::size_t firstNameBytes = 32;
 
-    // A new member with an empty value at position in the index.
+    Member* firstSlot(std::size_t k) const {
+        return std::launder(reinterpret_cast<Member*>(firstSlots + k * sizeof(Member)));
+    }
+    // A new member with an empty value at position in name order.
     RpcValue& insert(std::size_t position, std::string_view name);
+    // Makes room in order for one more member.
     void growOrder();
 
-    Member** order;
     std::size_t count = 0;
-    std::size_t orderCapacity = firstMembers;
-    Member* firstOrder[firstMembers];
-    // The storage's first block, declared before the storage.
-    alignas(Member) unsigned char firstBlock[firstMembers * sizeof(Member) + firstNameBytes];
-    MemberStorage storage{firstBlock, sizeof(firstBlock)};
+    // While the members are the first block's, their slot numbers in name
+    // order are in firstOrder and order is null; then order points at them.
+    Member** order = nullptr;
+    std::size_t orderCapacity = 0;
+    std::uint8_t firstOrder[firstMembers];
+    alignas(Member) mutable unsigned char firstSlots[firstMembers * sizeof(Member)];
+    // Names too long for a slot, then slots and index once the first block
+    // is full.
+    unsigned char firstBytes[firstNameBytes];
+    MemberStorage storage{firstBytes, sizeof(firstBytes)};
 };
 
 }  // namespace XmlRpc

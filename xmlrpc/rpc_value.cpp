@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "xmlrpc/member_table.h"
+#include "xmlrpc/short_copy.h"
 
 namespace XmlRpc {
 
@@ -32,7 +33,7 @@ RpcValue::RpcValue(std::string_view text) : RpcValue() { takeText(text); }
 
 void RpcValue::takeText(std::string_view text) {
     if (text.size() <= inlineTextBytes) {
-        if (!text.empty()) std::memcpy(payload.asInlineText, text.data(), text.size());
+        copyFew(payload.asInlineText, text.data(), text.size());
         shortTextSize = static_cast<std::uint32_t>(text.size());
     } else {
         payload.asHeapText.bytes = new char[text.size()];

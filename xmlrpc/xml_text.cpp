@@ -10,6 +10,7 @@
 #include "core/platform.h"
 #include "xmlrpc/member_table.h"
 #include "xmlrpc/rpc_value.h"
+#include "xmlrpc/short_copy.h"
 
 // Doubles and date-times are written with the C99 formatted print (full
 // "%f" digits, "%lld").
@@ -57,7 +58,7 @@ std::size_t saturatingMultiply(std::size_t a, std::size_t b) {
 }
 
 char* put(char* at, std::string_view piece) {
-    if (!piece.empty()) std::memcpy(at, piece.data(), piece.size());
+    copyShort(at, piece.data(), piece.size());
     return at + piece.size();
 }
 
@@ -288,11 +289,13 @@ std::size_t RpcValue::xmlTextLength() const {
     }
     case TypeStruct: {
         std::size_t length = structOpen.size() + structClose.size();
-        for (const MemberTable::Member* member : *payload.asStruct) {
-            const std::string_view name = member->name();
-            const std::size_t nameBytes = member->nameIsPlain() ? name.size() : escapedLength(name);
+        const MemberTable& members = *payload.asStruct;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const MemberTable::Member& member = members.at(i);
+            const std::string_view name = member.name();
+            const std::size_t nameBytes = member.nameIsPlain() ? name.size() : escapedLength(name);
             length = saturatingAdd(length, saturatingAdd(memberPieces, nameBytes));
-            length = saturatingAdd(length, member->value.xmlTextLength());
+            length = saturatingAdd(length, member.value.xmlTextLength());
         }
         return length;
     }
@@ -340,14 +343,16 @@ char* RpcValue::writeXmlText(char* at) const {
         return put(at, arrayClose);
     case TypeStruct:
         at = put(at, structOpen);
-        for (const MemberTable::Member* member : *payload.asStruct) {
+        const MemberTable& members = *payload.asStruct;
+        for (std::size_t i = 0; i < members.size(); ++i) {
             // The name is escaped as a text is, but written straight into
             // the struct's text: it does not pass through escapeXml.
-            const std::string_view name = member->name();
+            const MemberTable::Member& member = members.at(i);
+            const std::string_view name = member.name();
             at = put(at, memberOpen);
-            at = member->nameIsPlain() ? put(at, name) : putEscaped(at, name);
+            at = member.nameIsPlain() ? put(at, name) : putEscaped(at, name);
             at = put(at, nameClose);
-            at = member->value.writeXmlText(at);
+            at = member.value.writeXmlText(at);
             at = put(at, memberClose);
         }
         return put(at, structClose);
