@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "xmlrpc/member_table.h"
@@ -31,15 +32,20 @@ RpcValue::RpcValue(const char* text) : RpcValue(std::string_view(text != nullptr
 
 RpcValue::RpcValue(std::string_view text) : RpcValue() { takeText(text); }
 
+static_assert(sizeof(RpcValue) == 16, "a value is a record of 16 bytes");
+
 void RpcValue::takeText(std::string_view text) {
     if (text.size() <= inlineTextBytes) {
-        copyFew(payload.asInlineText, text.data(), text.size());
-        shortTextSize = static_cast<std::uint32_t>(text.size());
+        copyFew(body, text.data(), text.size());
+        textSize = static_cast<std::uint8_t>(text.size());
     } else {
-        payload.asHeapText.bytes = new char[text.size()];
-        std::memcpy(payload.asHeapText.bytes, text.data(), text.size());
-        payload.asHeapText.size = text.size();
-        shortTextSize = textOnHeap;
+        if (text.size() > maxTextBytes) throw std::length_error("text too long");
+        char* bytes = new char[text.size()];
+        std::memcpy(bytes, text.data(), text.size());
+        const auto size = static_cast<std::uint32_t>(text.size());
+        std::memcpy(body + heapTextSizeAt, &size, sizeof(size));
+        setPayload(bytes);
+        textSize = textOnHeap;
     }
     kind = TypeString;
 }
@@ -63,20 +69,20 @@ RpcValue& RpcValue::operator=(const RpcValue& other) {
 void RpcValue::copyFrom(const RpcValue& other) {
     // The kind is set only once the payload is complete; a failed
     // allocation leaves this value empty.
-    switch (other.kind) {
+    switch (other.type()) {
     case TypeInvalid: return;
     case TypeBoolean:
     case TypeInt:
     case TypeLong:
-    case TypeDouble: payload = other.payload; break;
+    case TypeDouble: setPayload(other.payload<std::int64_t>()); break;
     case TypeString: takeText(other.textBytes()); return;
-    case TypeDateTime: payload.asDateTime = new CalendarTime(*other.payload.asDateTime); break;
-    case TypeBase64: payload.asBase64 = new ByteSequence(*other.payload.asBase64); break;
-    case TypeArray: payload.asArray = new ValueArray(*other.payload.asArray); break;
+    case TypeDateTime: setPayload(new CalendarTime(*other.payload<CalendarTime*>())); break;
+    case TypeBase64: setPayload(new ByteSequence(*other.payload<ByteSequence*>())); break;
+    case TypeArray: setPayload(new ValueArray(*other.payload<ValueArray*>())); break;
     case TypeStruct: {
         auto copy = std::make_unique<MemberTable>();
-        copy->copyMembers(*other.payload.asStruct);
-        payload.asStruct = copy.release();
+        copy->copyMembers(*other.payload<MemberTable*>());
+        setPayload(copy.release());
         break;
     }
     }
@@ -85,28 +91,28 @@ void RpcValue::copyFrom(const RpcValue& other) {
 
 RpcValue RpcValue::boolean(bool value) {
     RpcValue result;
-    result.payload.asBoolean = value ? 1 : 0;
+    result.setPayload<unsigned char>(value ? 1 : 0);
     result.kind = TypeBoolean;
     return result;
 }
 
 RpcValue RpcValue::int64(std::int64_t value) {
     RpcValue result;
-    result.payload.asLong = value;
+    result.setPayload(value);
     result.kind = TypeLong;
     return result;
 }
 
 RpcValue RpcValue::float64(double value) {
     RpcValue result;
-    result.payload.asDouble = value;
+    result.setPayload(value);
     result.kind = TypeDouble;
     return result;
 }
 
 RpcValue RpcValue::dateTime(const CalendarTime& time) {
     RpcValue result;
-    result.payload.asDateTime = new CalendarTime(time);
+    result.setPayload(new CalendarTime(time));
     result.kind = TypeDateTime;
     return result;
 }
@@ -114,19 +120,18 @@ RpcValue RpcValue::dateTime(const CalendarTime& time) {
 RpcValue RpcValue::base64(const void* bytes, std::size_t count) {
     const auto* first = static_cast<const unsigned char*>(bytes);
     RpcValue result;
-    result.payload.asBase64 =
-        count != 0 ? new ByteSequence(first, first + count) : new ByteSequence();
+    result.setPayload(count != 0 ? new ByteSequence(first, first + count) : new ByteSequence());
     result.kind = TypeBase64;
     return result;
 }
 
 void RpcValue::releaseOwned() noexcept {
-    switch (kind) {
-    case TypeString: delete[] payload.asHeapText.bytes; break;
-    case TypeDateTime: delete payload.asDateTime; break;
-    case TypeBase64: delete payload.asBase64; break;
-    case TypeArray: delete payload.asArray; break;
-    case TypeStruct: delete payload.asStruct; break;
+    switch (type()) {
+    case TypeString: delete[] payload<char*>(); break;
+    case TypeDateTime: delete payload<CalendarTime*>(); break;
+    case TypeBase64: delete payload<ByteSequence*>(); break;
+    case TypeArray: delete payload<ValueArray*>(); break;
+    case TypeStruct: delete payload<MemberTable*>(); break;
     case TypeInvalid:
     case TypeBoolean:
     case TypeInt:
@@ -138,40 +143,41 @@ void RpcValue::releaseOwned() noexcept {
 RpcValue& RpcValue::member(std::string_view name) {
     if (kind == TypeString && textBytes().empty()) reset();
     if (kind == TypeInvalid) {
-        payload.asStruct = new MemberTable();
+        setPayload(new MemberTable());
         kind = TypeStruct;
     } else if (kind != TypeStruct) {
         throwExpectedStruct(name);
     }
-    return payload.asStruct->member(name);
+    return payload<MemberTable*>()->member(name);
 }
 
 RpcValue& RpcValue::element(std::int32_t index) {
     // index + 1 must be a valid count.
     if (index < 0 || index == std::numeric_limits<std::int32_t>::max()) throwExpectedArray();
     ensureElements(index + 1);
-    return (*payload.asArray)[static_cast<std::size_t>(index)];
+    return (*payload<ValueArray*>())[static_cast<std::size_t>(index)];
 }
 
 void RpcValue::ensureElements(std::int32_t count) {
     if (count < 0) throwExpectedArray();
     const auto wanted = static_cast<std::size_t>(count);
     if (kind == TypeInvalid) {
-        payload.asArray = new ValueArray(wanted);
+        setPayload(new ValueArray(wanted));
         kind = TypeArray;
     } else if (kind == TypeArray) {
-        if (payload.asArray->size() < wanted) payload.asArray->resize(wanted);
+        ValueArray& elements = *payload<ValueArray*>();
+        if (elements.size() < wanted) elements.resize(wanted);
     } else {
         throwExpectedArray();
     }
 }
 
 std::int32_t RpcValue::length() const {
-    switch (kind) {
+    switch (type()) {
     case TypeString: return static_cast<std::int32_t>(textBytes().size());
-    case TypeBase64: return static_cast<std::int32_t>(payload.asBase64->size());
-    case TypeArray: return static_cast<std::int32_t>(payload.asArray->size());
-    case TypeStruct: return static_cast<std::int32_t>(payload.asStruct->size());
+    case TypeBase64: return static_cast<std::int32_t>(payload<ByteSequence*>()->size());
+    case TypeArray: return static_cast<std::int32_t>(payload<ValueArray*>()->size());
+    case TypeStruct: return static_cast<std::int32_t>(payload<MemberTable*>()->size());
     case TypeInvalid:
     case TypeBoolean:
     case TypeInt:

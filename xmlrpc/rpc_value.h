@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -52,11 +53,12 @@ struct MemberNameOrder {
 // Empty values turn into a struct or an array when a member or an element
 // is asked of them.
 //
-// A text of up to 16 bytes is held in the value itself, a longer one in a
-// heap block of its exact size. A struct keeps its members in one table
+// A value is a record of 16 bytes: its kind, and a text of up to 14 bytes
+// held in place or else an 8-byte payload (a scalar, or a pointer to what it
+// owns on the heap). A struct keeps its members in one table
 // (member_table.h): slots that never move, in few blocks, with an index in
 // name order.
-class RpcValue {
+class alignas(8) RpcValue {
 public:
     enum Type : std::int32_t {
         TypeInvalid = 0,
@@ -74,9 +76,9 @@ public:
     using ValueArray = std::vector<RpcValue>;
     using ByteSequence = std::vector<unsigned char>;
 
-    RpcValue() noexcept : kind(TypeInvalid), shortTextSize(0), payload{} {}
+    RpcValue() noexcept : kind(TypeInvalid), textSize(0), body{} {}
     RpcValue(std::int32_t value) noexcept : RpcValue() {
-        payload.asInt = value;
+        setPayload(value);
         kind = TypeInt;
     }
     // Copies the bytes before the terminator; a null pointer gives an empty text.
@@ -91,10 +93,10 @@ public:
     RpcValue(T) = delete;
 
     RpcValue(const RpcValue& other);
-    RpcValue(RpcValue&& other) noexcept
-        : kind(other.kind), shortTextSize(other.shortTextSize), payload(other.payload) {
+    RpcValue(RpcValue&& other) noexcept : kind(other.kind), textSize(other.textSize) {
+        copyBody(other);
         other.kind = TypeInvalid;
-        other.shortTextSize = 0;
+        other.textSize = 0;
     }
     // Deep copy. When memory runs out the target is left empty and the
     // allocation failure propagates.
@@ -106,8 +108,8 @@ public:
             RpcValue taken(std::move(other));
             releasePayload();
             kind = taken.kind;
-            shortTextSize = taken.shortTextSize;
-            payload = taken.payload;
+            textSize = taken.textSize;
+            copyBody(taken);
             taken.kind = TypeInvalid;
         }
         return *this;
@@ -120,13 +122,13 @@ public:
     static RpcValue dateTime(const CalendarTime& time);
     static RpcValue base64(const void* bytes, std::size_t count);
 
-    Type type() const { return kind; }
+    Type type() const { return static_cast<Type>(kind); }
 
     // Releases the payload; the value becomes empty.
     void reset() noexcept {
         releasePayload();
         kind = TypeInvalid;
-        shortTextSize = 0;
+        textSize = 0;
     }
 
     // The member's value, inserted empty when absent. An empty value or an
@@ -152,38 +154,49 @@ public:
 private:
     class MemberTable;
 
-    static constexpr std::size_t inlineTextBytes = 16;
-    // shortTextSize of a text held on the heap.
-    static constexpr std::uint32_t textOnHeap = 0xFFFFFFFFu;
+    // The 14 bytes after the kind and textSize hold a text in place; else
+    // the payload lies in their last 8 (8-byte aligned in the record) and a
+    // heap text's size in the 4 before.
+    static constexpr std::size_t inlineTextBytes = 14;
+    static constexpr std::size_t heapTextSizeAt = 2;
+    static constexpr std::size_t payloadAt = 6;
+    // textSize of a text held on the heap.
+    static constexpr std::uint8_t textOnHeap = 0xFF;
+    // Longer texts are refused (they cannot arise on 32 bits).
+    static constexpr std::size_t maxTextBytes = 0xFFFFFFFFu;
 
-    struct HeapText {
-        char* bytes;
-        std::size_t size;
-    };
-
-    union Payload {
-        unsigned char asBoolean;
-        std::int32_t asInt;
-        std::int64_t asLong;
-        double asDouble;
-        char asInlineText[inlineTextBytes];
-        HeapText asHeapText;
-        CalendarTime* asDateTime;
-        ByteSequence* asBase64;
-        ValueArray* asArray;
-        MemberTable* asStruct;
-    };
-    static_assert(sizeof(Payload) == inlineTextBytes, "the payload holds a short text");
+    template <typename T>
+    T payload() const {
+        static_assert(sizeof(T) <= 8, "a payload is at most 8 bytes");
+        T value;
+        std::memcpy(&value, body + payloadAt, sizeof(value));
+        return value;
+    }
+    // Always writes all 8 bytes, which copyBody reads in one piece.
+    template <typename T>
+    void setPayload(T value) {
+        static_assert(sizeof(T) <= 8, "a payload is at most 8 bytes");
+        unsigned char word[8] = {};
+        std::memcpy(word, &value, sizeof(value));
+        std::memcpy(body + payloadAt, word, sizeof(word));
+    }
+    // Copies the body in the pieces that it is written in: the payload
+    // apart from what comes before it.
+    void copyBody(const RpcValue& other) {
+        std::memcpy(body, other.body, payloadAt);
+        std::memcpy(body + payloadAt, other.body + payloadAt, 8);
+    }
 
     // The bytes of a TypeString value.
     std::string_view textBytes() const {
-        return shortTextSize != textOnHeap
-                   ? std::string_view(payload.asInlineText, shortTextSize)
-                   : std::string_view(payload.asHeapText.bytes, payload.asHeapText.size);
+        if (textSize != textOnHeap) return {body, textSize};
+        std::uint32_t size;
+        std::memcpy(&size, body + heapTextSizeAt, sizeof(size));
+        return {payload<const char*>(), size};
     }
     // Whether the payload is a heap object that this value owns.
     bool ownsPayload() const {
-        return kind == TypeString ? shortTextSize == textOnHeap : kind >= TypeDateTime;
+        return kind == TypeString ? textSize == textOnHeap : kind >= TypeDateTime;
     }
     void releasePayload() noexcept {
         if (ownsPayload()) releaseOwned();
@@ -195,10 +208,10 @@ private:
     // Builds a deep copy of other's payload into this empty value.
     void copyFrom(const RpcValue& other);
 
-    Type kind;
-    // For a text: its size when held in place (0 to 16), else textOnHeap.
-    std::uint32_t shortTextSize;
-    Payload payload;
+    std::uint8_t kind;  // a Type
+    // For a text: its size when held in place (0 to 14), else textOnHeap.
+    std::uint8_t textSize;
+    char body[inlineTextBytes];
 };
 
 }  // namespace XmlRpc

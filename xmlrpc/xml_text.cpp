@@ -261,35 +261,36 @@ std::string RpcValue::xmlText() const {
 }
 
 std::size_t RpcValue::xmlTextLength() const {
-    switch (kind) {
+    switch (type()) {
     case TypeInvalid: return 0;
     case TypeBoolean: return booleanTrue.size();
-    case TypeInt: return intOpen.size() + decimalLength(payload.asInt) + intClose.size();
-    case TypeLong: return longOpen.size() + decimalLength(payload.asLong) + longClose.size();
+    case TypeInt: return intOpen.size() + decimalLength(payload<std::int32_t>()) + intClose.size();
+    case TypeLong:
+        return longOpen.size() + decimalLength(payload<std::int64_t>()) + longClose.size();
     case TypeDouble: {
         NumberBuffer buffer;
-        return doubleOpen.size() + printDouble(buffer, payload.asDouble).size() +
+        return doubleOpen.size() + printDouble(buffer, payload<double>()).size() +
                doubleClose.size();
     }
     case TypeString:
         return saturatingAdd(valueOpen.size() + valueClose.size(), escapedLength(textBytes()));
     case TypeDateTime: {
         NumberBuffer buffer;
-        return dateTimeOpen.size() + printDateTime(buffer, *payload.asDateTime).size() +
+        return dateTimeOpen.size() + printDateTime(buffer, *payload<CalendarTime*>()).size() +
                dateTimeClose.size();
     }
     case TypeBase64:
         return saturatingAdd(base64Open.size() + base64Close.size(),
-                             base64Length(payload.asBase64->size()));
+                             base64Length(payload<ByteSequence*>()->size()));
     case TypeArray: {
         std::size_t length = arrayOpen.size() + arrayClose.size();
-        for (const RpcValue& element : *payload.asArray)
+        for (const RpcValue& element : *payload<ValueArray*>())
             length = saturatingAdd(length, element.xmlTextLength());
         return length;
     }
     case TypeStruct: {
         std::size_t length = structOpen.size() + structClose.size();
-        const MemberTable& members = *payload.asStruct;
+        const MemberTable& members = *payload<MemberTable*>();
         for (std::size_t i = 0; i < members.size(); ++i) {
             const MemberTable::Member& member = members.at(i);
             const std::string_view name = member.name();
@@ -304,21 +305,21 @@ std::size_t RpcValue::xmlTextLength() const {
 }
 
 char* RpcValue::writeXmlText(char* at) const {
-    switch (kind) {
+    switch (type()) {
     case TypeInvalid: return at;
-    case TypeBoolean: return put(at, payload.asBoolean != 0 ? booleanTrue : booleanFalse);
+    case TypeBoolean: return put(at, payload<unsigned char>() != 0 ? booleanTrue : booleanFalse);
     case TypeInt:
         at = put(at, intOpen);
-        at = putDecimal(at, payload.asInt);
+        at = putDecimal(at, payload<std::int32_t>());
         return put(at, intClose);
     case TypeLong:
         at = put(at, longOpen);
-        at = putDecimal(at, payload.asLong);
+        at = putDecimal(at, payload<std::int64_t>());
         return put(at, longClose);
     case TypeDouble: {
         NumberBuffer buffer;
         at = put(at, doubleOpen);
-        at = put(at, printDouble(buffer, payload.asDouble));
+        at = put(at, printDouble(buffer, payload<double>()));
         return put(at, doubleClose);
     }
     case TypeString:
@@ -328,22 +329,22 @@ char* RpcValue::writeXmlText(char* at) const {
     case TypeDateTime: {
         NumberBuffer buffer;
         at = put(at, dateTimeOpen);
-        at = put(at, printDateTime(buffer, *payload.asDateTime));
+        at = put(at, printDateTime(buffer, *payload<CalendarTime*>()));
         return put(at, dateTimeClose);
     }
     case TypeBase64: {
-        const ByteSequence& bytes = *payload.asBase64;
+        const ByteSequence& bytes = *payload<ByteSequence*>();
         at = put(at, base64Open);
         at = putBase64(at, bytes.data(), bytes.size());
         return put(at, base64Close);
     }
     case TypeArray:
         at = put(at, arrayOpen);
-        for (const RpcValue& element : *payload.asArray) at = element.writeXmlText(at);
+        for (const RpcValue& element : *payload<ValueArray*>()) at = element.writeXmlText(at);
         return put(at, arrayClose);
     case TypeStruct:
         at = put(at, structOpen);
-        const MemberTable& members = *payload.asStruct;
+        const MemberTable& members = *payload<MemberTable*>();
         for (std::size_t i = 0; i < members.size(); ++i) {
             // The name is escaped as a text is, but written straight into
             // the struct's text: it does not pass through escapeXml.

@@ -112,15 +112,15 @@ TEST(RpcValueTest, MemberReferenceSurvivesFurtherInsertions) {
 }
 
 TEST(RpcValueTest, TextsOnEitherSideOfTheInlineSize) {
-    // Up to 16 bytes a text is held in the value, past that on the heap.
-    for (const std::size_t size : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 300u}) {
+    // Up to 14 bytes a text is held in the value, past that on the heap.
+    for (const std::size_t size : {0u, 1u, 3u, 4u, 7u, 8u, 13u, 14u, 15u, 300u}) {
         SCOPED_TRACE(size);
         std::string bytes;
         for (std::size_t i = 0; i < size; ++i)
             bytes += static_cast<char>(i % 3 == 0 ? '\0' : 'a' + i % 26);
         allocation_hook::arm();
         RpcValue text{std::string_view(bytes)};
-        EXPECT_EQ(allocation_hook::disarm(), size <= 16 ? 0 : 1);
+        EXPECT_EQ(allocation_hook::disarm(), size <= 14 ? 0 : 1);
         const std::string expected = "<value>" + bytes + "</value>";
         EXPECT_EQ(text.length(), static_cast<std::int32_t>(size));
         EXPECT_EQ(text.xmlText(), expected);
@@ -181,7 +181,7 @@ TEST(RpcValueTest, RowOfTenMembersIsOneAllocation) {
     allocation_hook::arm();
     for (const char* name :
          {"id", "name", "lable", "code", "enabled", "dockId", "channel", "dome", "protocol", "ip"})
-        row.member(name) = RpcValue("sixteen bytes ..");
+        row.member(name) = RpcValue("fourteen bytes");
     EXPECT_EQ(allocation_hook::disarm(), 1);
 }
 
