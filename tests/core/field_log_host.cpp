@@ -92,12 +92,29 @@ const std::map<std::string, std::set<int>>& pointerArguments() {
         {"NET_DVR_PlayBackCaptureFile", {1}},
         {"NET_DVR_GetPlayBackOsdTime", {1}},
         {"PlayM4_GetPort", {0}},
-        {"PlayM4_OpenStream", {1}},
+        {"PlayM4_OpenStream", {}},
         {"PlayM4_SetDecCallBackMend", {1, 2}},
         {"PlayM4_Play", {1}},
+        {"PlayM4_InputData", {}},
+    };
+    return table;
+}
+
+// Packet bytes that the plug-in hands on from the network library's delivery
+// to the decoder: their address is the stand-in's own buffer, which the heap
+// may or may not place where an earlier packet was, so only the bytes count.
+const std::map<std::string, std::set<int>>& deliveredBuffers() {
+    static const std::map<std::string, std::set<int>> table = {
+        {"PlayM4_OpenStream", {1}},
         {"PlayM4_InputData", {1}},
     };
     return table;
+}
+
+bool listed(const std::map<std::string, std::set<int>>& table, const std::string& name,
+            std::size_t argument) {
+    const auto found = table.find(name);
+    return found != table.end() && found->second.count(static_cast<int>(argument)) != 0;
 }
 
 std::string hashOf(const std::vector<unsigned char>& bytes) {
@@ -110,19 +127,19 @@ std::string hashOf(const std::vector<unsigned char>& bytes) {
 }
 
 // One line per call: the name, the arguments (addresses as p0, p1, ... by
-// first appearance, so that the same record shows as the same name) and the
-// records' hashes.
+// first appearance, so that the same record shows as the same name; delivered
+// packet bytes as data) and the records' hashes.
 std::string callLog() {
     std::map<std::int64_t, int> pointers;
     std::string text;
     for (const zvsim::Call& call : zvsim::calls()) {
         text += call.name;
-        const auto found = pointerArguments().find(call.name);
         for (std::size_t i = 0; i < call.args.size(); ++i) {
             const std::int64_t value = call.args[i];
-            const bool pointer =
-                found != pointerArguments().end() && found->second.count(static_cast<int>(i)) != 0;
-            if (pointer && value == 0)
+            const bool pointer = listed(pointerArguments(), call.name, i);
+            if (listed(deliveredBuffers(), call.name, i))
+                text += value == 0 ? " null" : " data";
+            else if (pointer && value == 0)
                 text += " null";
             else if (pointer)
                 text +=
