@@ -1,0 +1,248 @@
+#include "tests/soak/process_probe.h"
+
+#include <cstddef>
+#include <cstdlib>
+
+#if defined(_WIN32)
+#include <windows.h>
+// windows.h first: the tool-help and process-status declarations need it.
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include <cstring>
+#else
+#include <dirent.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SOAK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOAK_ASAN 1
+#endif
+#endif
+#if defined(SOAK_ASAN)
+// The sanitizer allocator's own count (its interface header does not come with every compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes(void);
+#endif
+
+namespace soak {
+
+bool underAddressSanitizer() {
+#if defined(SOAK_ASAN)
+    return true;
+#else
+    return false;
+#endif
+}
+
+MemoryMeasure memoryMeasure() {
+#if defined(_WIN32)
+    return MemoryMeasure::workingSet;
+#elif defined(SOAK_ASAN)
+    return MemoryMeasure::sanitizerAllocated;
+#else
+    return MemoryMeasure::heapInUse;
+#endif
+}
+
+const char* memoryMeasureName() {
+    switch (memoryMeasure()) {
+    case MemoryMeasure::sanitizerAllocated: return "allocated bytes (AddressSanitizer)";
+    case MemoryMeasure::heapInUse: return "heap in use (malloc)";
+    case MemoryMeasure::workingSet: return "working set";
+    }
+    return "memory";
+}
+
+const char* buildName() {
+#if defined(_WIN32)
+    return "win32";
+#elif defined(SOAK_ASAN)
+    return "native-asan";
+#else
+    return "native";
+#endif
+}
+
+#if defined(_WIN32)
+
+namespace {
+
+std::uint64_t workingSet() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    if (K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)) == 0) return 0;
+    return counters.WorkingSetSize;
+}
+
+// The system's own queries of a handle's object (ntdll), found at run time.
+using QueryFunction = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+constexpr int objectTypeInformation = 2;  // of NtQueryObject: the type's name first
+constexpr int eventBasicInformation = 0;  // of NtQueryEvent: the event's type, then its state
+constexpr LONG synchronizationEvent = 1;  // auto-reset
+
+struct TypeName {
+    USHORT length;  // in bytes
+    USHORT capacity;
+    const wchar_t* text;
+};
+
+QueryFunction ntdllFunction(const char* name) {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    if (ntdll == nullptr) return nullptr;
+    return reinterpret_cast<QueryFunction>(reinterpret_cast<void*>(GetProcAddress(ntdll, name)));
+}
+
+bool isAutoResetEvent(HANDLE handle) {
+    static const QueryFunction queryObject = ntdllFunction("NtQueryObject");
+    static const QueryFunction queryEvent = ntdllFunction("NtQueryEvent");
+    if (queryObject == nullptr || queryEvent == nullptr) return false;
+    alignas(8) unsigned char type[512] = {};
+    if (queryObject(handle, objectTypeInformation, type, sizeof(type), nullptr) != 0) return false;
+    TypeName name{};
+    std::memcpy(&name, type, sizeof(name));
+    static const wchar_t event[] = L"Event";
+    if (name.text == nullptr || name.length != sizeof(event) - sizeof(wchar_t) ||
+        std::memcmp(name.text, event, name.length) != 0)
+        return false;
+    LONG information[2] = {};
+    if (queryEvent(handle, eventBasicInformation, information, sizeof(information), nullptr) != 0)
+        return false;
+    return information[0] == synchronizationEvent;
+}
+
+// Wine answers GetProcessHandleCount with 0, so every handle value is asked
+// about in turn. Handle values are multiples of 4 and are given out lowest
+// first; a long run of unused values ends the search.
+void countHandles(ProcessSample& sample) {
+    constexpr std::uintptr_t lastValue = 0x100000;
+    constexpr std::uintptr_t unusedRunEnd = 0x4000;
+    sample.handles = 0;
+    sample.lockEvents = 0;
+    std::uintptr_t unusedRun = 0;
+    for (std::uintptr_t value = 4; value < lastValue && unusedRun < unusedRunEnd; value += 4) {
+        const auto handle = reinterpret_cast<HANDLE>(value);
+        DWORD flags = 0;
+        if (GetHandleInformation(handle, &flags) == 0) {
+            unusedRun += 4;
+            continue;
+        }
+        unusedRun = 0;
+        ++sample.handles;
+        if (isAutoResetEvent(handle)) ++sample.lockEvents;
+    }
+}
+
+std::int64_t threadCount() {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    const DWORD self = GetCurrentProcessId();
+    std::int64_t count = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more != 0;
+         more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == self) ++count;
+        entry.dwSize = sizeof(entry);
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
+}  // namespace
+
+ProcessSample sampleProcess() {
+    ProcessSample sample;
+    sample.threads = threadCount();  // the snapshot's own handle is closed before the count below
+    countHandles(sample);
+    sample.memoryBytes = workingSet();
+    return sample;
+}
+
+double processorSeconds() {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user) == 0) return 0;
+    auto seconds = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) |
+                                   t.dwLowDateTime) /
+               1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+void setEnvironment(const char* name, const char* value) {
+    SetEnvironmentVariableA(name, value);
+    _putenv_s(name, value);
+}
+
+#else
+
+namespace {
+
+std::uint64_t memoryInUse() {
+#if defined(SOAK_ASAN)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// Entries of /proc/self/fd, less the one the listing itself holds open.
+std::int64_t descriptorCount() {
+    DIR* folder = opendir("/proc/self/fd");
+    if (folder == nullptr) return -1;
+    std::int64_t count = 0;
+    while (const dirent* entry = readdir(folder))
+        if (entry->d_name[0] != '.') ++count;
+    closedir(folder);
+    return count - 1;
+}
+
+std::int64_t threadCount() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return -1;
+    char line[256];
+    std::int64_t count = -1;
+    while (std::fgets(line, sizeof(line), status) != nullptr) {
+        if (std::strncmp(line, "Threads:", 8) == 0) {
+            count = std::strtoll(line + 8, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return count;
+}
+
+}  // namespace
+
+ProcessSample sampleProcess() {
+    ProcessSample sample;
+    sample.threads = threadCount();
+    sample.handles = descriptorCount();
+    sample.memoryBytes = memoryInUse();
+    return sample;
+}
+
+double processorSeconds() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void setEnvironment(const char* name, const char* value) { setenv(name, value, 1); }
+
+#endif
+
+bool environmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+}  // namespace soak

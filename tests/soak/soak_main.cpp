@@ -1,0 +1,674 @@
+// zvsoak: the long mixed-load soak of the plug-in against the simulated
+// device. 64 decoded live streams with audio at 25 pictures a second, on 4
+// host threads that meanwhile probe the device, read the catalogue, steer the
+// cameras, take snapshots and play back with every transport call. Every
+// cycle (30 s) a quarter of the streams is closed, its login dropped and made
+// again, and the streams reopened; at that point the process's memory,
+// handles and threads and the stand-ins' open records are sampled.
+//
+// It passes when every frame the stand-in delivered reached the host's
+// callback or was counted by the plug-in as a frame without frame
+// information (per stream, from the plug-in's statistics lines), the memory
+// shows no upward trend after the first cycle, the records return to what
+// the host holds at each sample and to zero at the end, the handles and
+// threads return to their counts before the first login once net_uninit has
+// run, every export gave one of its documented results (with faults off:
+// success), and, in a clean run of ten minutes or more without a sanitizer,
+// the pictures per second reach 90% of 64 x 25.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "standin/sim/test_picture.h"
+#include "standin/zvsim.h"
+#include "tests/soak/fault_control.h"
+#include "tests/soak/host_load.h"
+#include "tests/soak/process_probe.h"
+#include "tests/soak/soak_report.h"
+#include "tests/soak/statistics_log.h"
+#include "zvplugin.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace soak;
+
+constexpr std::uint32_t defaultFaultRate = 10000;  // per million: 1%
+constexpr double requiredRateShare = 0.9;
+constexpr double rateRequiredFromSeconds = 600;
+constexpr double slopeLimitBytes = 1024;       // per cycle
+constexpr double workingSetShareLimit = 0.01;  // per ten minutes
+constexpr auto roundPause = std::chrono::milliseconds(500);
+constexpr std::size_t catalogueCapacity = 1 << 18;
+constexpr std::size_t mismatchesShown = 10;
+const char* const pluginLogName = "plugin.log";
+
+struct Options {
+    double seconds = 600;
+    double cycleSeconds = 30;
+    int streams = 64;
+    int hosts = 4;
+    bool faults = false;
+    std::uint32_t rate = defaultFaultRate;
+    bool seedGiven = false;
+    std::uint32_t seed = 0;
+    std::string out = ".";
+};
+
+void usage() {
+    std::printf(
+        "usage: zvsoak [--minutes M | --seconds S] [--cycle SECONDS] [--faults] [--rate PPM]\n"
+        "              [--seed N] [--streams N] [--hosts N] [--out FOLDER]\n"
+        "  --minutes, --seconds  how long the load runs (default 10 minutes)\n"
+        "  --cycle               seconds between two samples (default 30); each closes and\n"
+        "                        reopens a quarter of the streams and drops a login\n"
+        "  --faults              the stand-ins inject faults (default rate 10000 per million)\n"
+        "  --rate                fault rate per million decisions\n"
+        "  --seed                the fault seed of an earlier run, to replay it (implies "
+        "--faults)\n"
+        "  --streams, --hosts    decoded streams (default 64) over host threads (default 4)\n"
+        "  --out                 folder of the plug-in's log, the data and the plot script\n");
+}
+
+bool number(const char* text, double low, double high, double& value) {
+    char* end = nullptr;
+    const double parsed = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(parsed >= low && parsed <= high)) return false;
+    value = parsed;
+    return true;
+}
+
+bool parseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--faults") {
+            o.faults = true;
+            continue;
+        }
+        if (name == "--help") return false;
+        if (i + 1 >= argc) return false;
+        const char* value = argv[++i];
+        double n = 0;
+        if (name == "--minutes" && number(value, 0.05, 100000, n)) {
+            o.seconds = n * 60;
+        } else if (name == "--seconds" && number(value, 3, 6000000, n)) {
+            o.seconds = n;
+        } else if (name == "--cycle" && number(value, 1, 3600, n)) {
+            o.cycleSeconds = n;
+
+        } else if (name == "--rate" && number(value, 0, 1000000, n)) {
+            o.rate = static_cast<std::uint32_t>(n);
+        } else if (name == "--seed" && number(value, 0, 4294967295.0, n)) {
+            o.seed = static_cast<std::uint32_t>(n);
+            o.seedGiven = true;
+            o.faults = true;
+        } else if (name == "--streams" && number(value, 1, 250, n)) {
+            o.streams = static_cast<int>(n);
+        } else if (name == "--hosts" && number(value, 1, 64, n)) {
+            o.hosts = static_cast<int>(n);
+        } else if (name == "--out") {
+            o.out = value;
+        } else {
+            return false;
+        }
+    }
+    return o.streams % o.hosts == 0;
+}
+
+std::string inFolder(const Options& o, const char* name) {
+    if (o.out.empty() || o.out == ".") return name;
+    const char last = o.out.back();
+    return o.out + (last == '/' || last == '\\' ? "" : "/") + name;
+}
+
+void setDefault(const char* name, const std::string& value) {
+    if (!environmentSet(name)) setEnvironment(name, value.c_str());
+}
+
+std::string environmentOr(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+// What went wrong, each with a line for the report.
+class Verdict {
+public:
+    void fail(const std::string& what) {
+        failures.push_back(what);
+        std::printf("FAIL: %s\n", what.c_str());
+    }
+    void check(bool ok, const std::string& what) {
+        if (!ok) fail(what);
+    }
+    bool passed() const { return failures.empty(); }
+    std::size_t count() const { return failures.size(); }
+
+private:
+    std::vector<std::string> failures;
+};
+
+struct OpenCounts {
+    int logins, live, playbacks, ports;
+};
+
+OpenCounts openCounts() {
+    return {zvsim_openCount("login"), zvsim_openCount("live"), zvsim_openCount("playback"),
+            zvsim_openCount("port")};
+}
+
+class Soak {
+public:
+    explicit Soak(const Options& options)
+        : o(options),
+          cycles(static_cast<int>(std::lround(o.seconds / o.cycleSeconds))),
+          streamsPerHost(o.streams / o.hosts),
+          pool(static_cast<std::size_t>(o.streams + o.hosts + (cycles + 1) * streamsPerHost)),
+          load(loadSettings(), pool) {
+        samples.reserve(static_cast<std::size_t>(cycles) + 4);
+    }
+
+    int run();
+
+private:
+    LoadSettings loadSettings() const;
+    void prepareHosts();
+    // Logs every host in, opens its streams and starts its thread.
+    void startLoad();
+    // Stops the host threads, closes every stream and logs every host out.
+    void stopLoad();
+    void sample(const char* label, Clock::time_point start, Clock::time_point at);
+    void checkHeld(const char* when, bool allPortsHeld);
+    // Samples, closes a quarter of the streams and drops its login, logs in
+    // again and reopens them.
+    void cycle(int index, Clock::time_point start);
+    void finish();
+    void checkStreams();
+    void checkResults();
+    void checkMemory();
+    void checkRate();
+    void report();
+
+    const Options o;
+    const int cycles;
+    const int streamsPerHost;
+    RunPool pool;
+    HostLoad load;
+    std::unique_ptr<Gate> gate;  // one for each run of the host threads
+    std::vector<std::thread> threads;
+    std::vector<Host> hosts;
+    std::vector<Sample> samples;
+    Sample baseline;
+    Sample final;
+    Tally controlTally;  // the control thread's own calls
+    struct {
+        std::uint64_t withoutInfo = 0;
+        std::uint64_t decoderRefusals = 0;
+    } faultsSeen;  // from the plug-in's statistics lines
+    std::uint64_t lastPictures = 0;
+    Clock::time_point lastSampleAt;
+    double cpuAtStart = 0;
+    double cpuSeconds = 0;
+    double runSeconds = 0;
+    Verdict verdict;
+};
+
+LoadSettings Soak::loadSettings() const {
+    LoadSettings s;
+    s.faults = o.faults && faultModeAvailable();
+    s.address = "zv://" + environmentOr("ZVSIM_ADDRESS", "127.0.0.1:8000");
+    s.user = environmentOr("ZVSIM_USER", "admin");
+    s.password = environmentOr("ZVSIM_PASSWORD", "zvsim");
+    s.firstChannel = std::atoi(environmentOr("ZVSIM_CHANNEL_BASE", "1").c_str());
+    // An hour of recordings from 2014-05-13 16:53:20 UTC.
+    s.playbackStart = 1400000000u;
+    s.playbackEnd = 1400003600u;
+    return s;
+}
+
+void Soak::prepareHosts() {
+    hosts.resize(static_cast<std::size_t>(o.hosts));
+    for (int h = 0; h < o.hosts; ++h) {
+        Host& host = hosts[static_cast<std::size_t>(h)];
+        host.index = h;
+        host.catalogue.resize(catalogueCapacity);
+        host.snapshotFile = inFolder(o, ("snapshot-" + std::to_string(h) + ".jpg").c_str());
+        host.captureFile = inFolder(o, ("capture-" + std::to_string(h) + ".jpg").c_str());
+        host.slots.resize(static_cast<std::size_t>(streamsPerHost));
+        for (int i = 0; i < streamsPerHost; ++i)
+            host.slots[static_cast<std::size_t>(i)].channel =
+                loadSettings().firstChannel + h * streamsPerHost + i;
+    }
+}
+
+void Soak::sample(const char* label, Clock::time_point start, Clock::time_point at) {
+    Sample s;
+    std::snprintf(s.label, sizeof(s.label), "%s", label);
+    s.seconds = std::chrono::duration<double>(at - start).count();
+    const OpenCounts counts = openCounts();
+    s.logins = counts.logins;
+    s.live = counts.live;
+    s.playbacks = counts.playbacks;
+    s.ports = counts.ports;
+    const std::uint64_t pictures = pool.pictures();
+    if (!samples.empty()) {
+        const double span = std::chrono::duration<double>(at - lastSampleAt).count();
+        if (span > 0) s.picturesPerSecond = static_cast<double>(pictures - lastPictures) / span;
+    }
+    lastPictures = pictures;
+    lastSampleAt = at;
+    s.process = sampleProcess();
+    samples.push_back(s);
+}
+
+// The stand-ins hold what the host holds: its logins, its decoded streams
+// (the plain ones and the playbacks are closed within each round) and, for
+// each decoded stream that has had its header, one decoder port.
+void Soak::checkHeld(const char* when, bool allPortsHeld) {
+    int logins = 0, live = 0;
+    for (const Host& host : hosts) {
+        if (host.login != nullptr) ++logins;
+        for (const Slot& slot : host.slots)
+            if (slot.stream != nullptr) ++live;
+    }
+    const OpenCounts held = openCounts();
+    const bool portsMatch = allPortsHeld ? held.ports == live : held.ports <= live;
+    if (held.logins == logins && held.live == live && held.playbacks == 0 && portsMatch) return;
+    char text[256];
+    std::snprintf(text, sizeof(text),
+                  "%s: the stand-ins hold logins %d, live %d, playback %d, ports %d; the host "
+                  "holds logins %d, live %d, playback 0, ports %s %d",
+                  when, held.logins, held.live, held.playbacks, held.ports, logins, live,
+                  allPortsHeld ? "=" : "<=", live);
+    verdict.fail(text);
+}
+
+void Soak::startLoad() {
+    for (Host& host : hosts) {
+        if (!load.logIn(host)) verdict.fail("no login at the start");
+        load.openAll(host);
+    }
+    gate = std::make_unique<Gate>();
+    for (Host& host : hosts)
+        threads.emplace_back([this, &host] { load.run(host, *gate, roundPause); });
+}
+
+void Soak::stopLoad() {
+    gate->end();
+    for (std::thread& thread : threads) thread.join();
+    threads.clear();
+    gate.reset();
+    for (Host& host : hosts) {
+        load.closeAll(host);
+        if (host.login != nullptr) load.logOut(host);
+    }
+}
+
+// Sampled with every stream of the cycle before open and every host thread
+// waiting, so that each cycle's sample sees the same state.
+void Soak::cycle(int index, Clock::time_point start) {
+    gate->hold(o.hosts);
+    char when[48];
+    std::snprintf(when, sizeof(when), "cycle %d", index);
+    // Without faults every open stream has had its header and holds a port.
+    checkHeld(when, !load.faultsOn());
+    sample(std::to_string(index).c_str(), start, Clock::now());
+    Host& host = hosts[static_cast<std::size_t>((index - 1) % o.hosts)];
+    load.closeAll(host);
+    load.logOut(host);
+    std::snprintf(when, sizeof(when), "cycle %d, a quarter closed", index);
+    checkHeld(when, !load.faultsOn());
+    load.logIn(host);
+    load.openAll(host);
+    gate->release();
+}
+
+int Soak::run() {
+    const std::string log = inFolder(o, pluginLogName);
+    std::remove(log.c_str());
+    setDefault("ZV_LOG", "info");
+    setDefault("ZV_LOG_FILE", log);
+    setDefault("ZV_LOG_MAX_KB", "4194304");
+    setDefault("ZVSIM_CHANNELS", std::to_string(o.streams));
+
+    std::printf(
+        "zvsoak: %s build, %d decoded streams on %d host threads, %.0f s in %d cycles of "
+        "%.0f s\n",
+        buildName(), o.streams, o.hosts, o.seconds, cycles, o.cycleSeconds);
+    std::printf("memory figure: %s\n", memoryMeasureName());
+    std::printf("plug-in log: %s\n", environmentOr("ZV_LOG_FILE", "").c_str());
+    if (cycles < 2) {
+        std::printf("FAIL: the memory trend needs at least two cycles\n");
+        return 1;
+    }
+    if (o.faults && !faultModeAvailable()) {
+        std::printf("faults: the stand-ins of this build inject none; this run is clean\n");
+    } else if (o.faults) {
+        std::uint32_t seed = o.seed;
+        if (!o.seedGiven) seed = std::random_device{}();
+        std::printf("faults: seed %u, rate %u per million (replay: --seed %u --rate %u)\n", seed,
+                    o.rate, seed, o.rate);
+        setFaults(seed, o.rate);
+    } else {
+        std::printf("faults: off\n");
+    }
+    std::fflush(stdout);
+
+    const int started = net_init();
+    load.judge(controlTally, Call::init, started == ZV_ALWAYS_ZERO, false, started);
+    prepareHosts();
+    // What must be back once net_uninit has run.
+    baseline.process = sampleProcess();
+    std::snprintf(baseline.label, sizeof(baseline.label), "before login");
+
+    startLoad();
+    cpuAtStart = processorSeconds();
+    const Clock::time_point start = Clock::now();
+    sample("start", start, start);
+    for (int c = 1; c <= cycles; ++c) {
+        std::this_thread::sleep_until(start +
+                                      std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(c * o.cycleSeconds)));
+        cycle(c, start);
+        std::printf(
+            "cycle %d of %d: memory %.3f MiB, handles %lld, threads %lld, live %d, "
+            "pictures/s %.1f\n",
+            c, cycles, static_cast<double>(samples.back().process.memoryBytes) / 1048576.0,
+            static_cast<long long>(samples.back().process.handles),
+            static_cast<long long>(samples.back().process.threads), samples.back().live,
+            samples.back().picturesPerSecond);
+        std::fflush(stdout);
+    }
+    runSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    cpuSeconds = processorSeconds() - cpuAtStart;
+    stopLoad();
+    finish();
+    checkStreams();
+    checkResults();
+    checkMemory();
+    checkRate();
+    report();
+    std::printf("%s\n", verdict.passed() ? "PASS" : "FAILED");
+    return verdict.passed() ? 0 : 1;
+}
+
+void Soak::finish() {
+    checkHeld("at the end", true);
+    const int stopped = net_uninit();
+    load.judge(controlTally, Call::uninit, stopped != ZV_TRUTH_REFUSED, false, stopped);
+    final.process = sampleProcess();
+    std::snprintf(final.label, sizeof(final.label), "after uninit");
+    const OpenCounts left = openCounts();
+    final.logins = left.logins;
+    final.live = left.live;
+    final.playbacks = left.playbacks;
+    final.ports = left.ports;
+    verdict.check(left.logins == 0 && left.live == 0 && left.playbacks == 0 && left.ports == 0,
+                  "the stand-ins still hold records after net_uninit");
+    // The events that mutexes make on their first contention stay with the
+    // mutexes; every other handle must be gone again.
+    const ProcessSample& before = baseline.process;
+    const ProcessSample& after = final.process;
+    std::printf(
+        "handles before the first login: %lld (auto-reset events %lld); after "
+        "net_uninit: %lld (auto-reset events %lld)\n",
+        static_cast<long long>(before.handles), static_cast<long long>(before.lockEvents),
+        static_cast<long long>(after.handles), static_cast<long long>(after.lockEvents));
+    verdict.check(after.handles >= 0 &&
+                      after.handles - after.lockEvents == before.handles - before.lockEvents,
+                  "handles after net_uninit are not those before the first login");
+    verdict.check(after.threads >= 0 && after.threads == before.threads,
+                  "threads after net_uninit: " + std::to_string(after.threads) +
+                      ", before the first login: " + std::to_string(before.threads));
+    verdict.check(!load.poolUsedUp(), "more stream opens than the soak made room for");
+}
+
+// Every frame the host's callback counted for a stream is what the plug-in's
+// statistics line of that stream says it delivered, and what the stand-in
+// handed over with frame information for that stream; the stand-in's frames
+// without it are those the plug-in's line counts as dropped.
+void Soak::checkStreams() {
+    std::vector<StreamStatistics> lines;
+    const std::string log = environmentOr("ZV_LOG_FILE", pluginLogName);
+    if (!readStatistics(log, lines)) {
+        verdict.fail("the plug-in's log " + log + " cannot be read");
+        return;
+    }
+    std::map<std::uint64_t, std::deque<const StreamStatistics*>> byStream;
+    for (const StreamStatistics& line : lines) byStream[line.stream].push_back(&line);
+    std::vector<const StreamRun*> closed;
+    for (std::size_t i = 0; i < pool.used(); ++i)
+        if (pool[i].closedAs != 0) closed.push_back(&pool[i]);
+    std::sort(closed.begin(), closed.end(),
+              [](const StreamRun* a, const StreamRun* b) { return a->closedAs < b->closedAs; });
+
+    const bool standinCounts = faultModeAvailable();
+    std::uint64_t hostFrames = 0, hostPictures = 0, withoutInfo = 0, malformed = 0;
+    FrameCounts standin;
+    std::uint64_t packets = 0, headers = 0, withoutPort = 0, refusals = 0, atClose = 0;
+    double longestWait = 0;
+    std::size_t mismatches = 0, missing = 0;
+    for (const StreamRun* run : closed) {
+        hostFrames += run->frames();
+        hostPictures += run->pictures.load();
+        malformed += run->malformed.load();
+        auto& queue = byStream[run->stream];
+        if (queue.empty()) {
+            ++missing;
+            continue;
+        }
+        const StreamStatistics& s = *queue.front();
+        queue.pop_front();
+        const FrameCounts& d = run->delivered;
+        standin.pictures += d.pictures;
+        standin.audioBlocks += d.audioBlocks;
+        standin.others += d.others;
+        standin.withoutInfo += d.withoutInfo;
+        withoutInfo += s.withoutInfo;
+        packets += s.packets;
+        headers += s.headers;
+        withoutPort += s.droppedWithoutPort;
+        refusals += s.decoderRefusals;
+        atClose += s.droppedAtClose;
+        longestWait = std::max(longestWait, s.longestWaitMs);
+        const bool plugin = s.pictures == run->pictures.load() &&
+                            s.audioBlocks == run->audioBlocks.load() &&
+                            s.others == run->others.load() && s.framesDelivered == run->frames();
+        const bool stand =
+            !standinCounts ||
+            (d.pictures == run->pictures.load() && d.audioBlocks == run->audioBlocks.load() &&
+             d.others == run->others.load() && d.withoutInfo == s.withoutInfo);
+        if (plugin && stand) continue;
+        if (++mismatches <= mismatchesShown)
+            std::printf(
+                "stream 0x%llx (channel %d, close %llu): pictures, audio blocks, other, "
+                "without information: host %llu %llu %llu -, plug-in %llu %llu %llu "
+                "%llu, stand-in %llu %llu %llu %llu\n",
+                static_cast<unsigned long long>(run->stream), run->channel,
+                static_cast<unsigned long long>(run->closedAs),
+                static_cast<unsigned long long>(run->pictures.load()),
+                static_cast<unsigned long long>(run->audioBlocks.load()),
+                static_cast<unsigned long long>(run->others.load()),
+                static_cast<unsigned long long>(s.pictures),
+                static_cast<unsigned long long>(s.audioBlocks),
+                static_cast<unsigned long long>(s.others),
+                static_cast<unsigned long long>(s.withoutInfo),
+                static_cast<unsigned long long>(d.pictures),
+                static_cast<unsigned long long>(d.audioBlocks),
+                static_cast<unsigned long long>(d.others),
+                static_cast<unsigned long long>(d.withoutInfo));
+    }
+    std::size_t unmatched = 0;
+    for (const auto& entry : byStream) unmatched += entry.second.size();
+
+    std::printf("\ndecoded streams closed: %zu, statistics lines: %zu\n", closed.size(),
+                lines.size());
+    std::printf(
+        "plug-in: packets %llu, headers %llu, dropped without a port %llu, decoder "
+        "refusals %llu, dropped at close %llu, longest wait %.3f ms\n",
+        static_cast<unsigned long long>(packets), static_cast<unsigned long long>(headers),
+        static_cast<unsigned long long>(withoutPort), static_cast<unsigned long long>(refusals),
+        static_cast<unsigned long long>(atClose), longestWait);
+    std::printf(
+        "host callback: frames %llu (pictures %llu); plug-in dropped without frame "
+        "information %llu\n",
+        static_cast<unsigned long long>(hostFrames), static_cast<unsigned long long>(hostPictures),
+        static_cast<unsigned long long>(withoutInfo));
+    verdict.check(missing == 0,
+                  std::to_string(missing) + " closed streams have no statistics line");
+    verdict.check(unmatched == 0,
+                  std::to_string(unmatched) + " statistics lines belong to no stream of the soak");
+    verdict.check(mismatches == 0,
+                  std::to_string(mismatches) +
+                      " streams: the host's frames differ from the plug-in's or the stand-in's");
+    verdict.check(malformed == 0,
+                  std::to_string(malformed) + " frames reached the host with a wrong descriptor");
+    verdict.check(hostPictures > 0, "no picture reached the host");
+    if (!standinCounts) {
+        std::printf("stand-in: its delivered frames are not counted in this build\n");
+        return;
+    }
+    // Every port is freed by now: the totals hold every stream's frames.
+    const FrameCounts all = framesDelivered();
+    const std::uint64_t delivered = all.pictures + all.audioBlocks + all.others;
+    std::printf(
+        "stand-in: frames delivered %llu (pictures %llu), without frame information "
+        "%llu\n",
+        static_cast<unsigned long long>(delivered), static_cast<unsigned long long>(all.pictures),
+        static_cast<unsigned long long>(all.withoutInfo));
+    verdict.check(delivered == hostFrames && all.withoutInfo == withoutInfo,
+                  "the stand-in delivered " + std::to_string(delivered) + " frames and " +
+                      std::to_string(all.withoutInfo) +
+                      " without frame information; the host got " + std::to_string(hostFrames) +
+                      ", the plug-in dropped " + std::to_string(withoutInfo));
+    faultsSeen.withoutInfo = withoutInfo;
+    faultsSeen.decoderRefusals = refusals;
+}
+
+void Soak::checkResults() {
+    Tally all = controlTally;
+    for (const Host& host : hosts) all.add(host.tally);
+    std::printf("\n%-32s %10s %10s %8s\n", "export", "done", "refused", "wrong");
+    std::uint64_t wrong = 0;
+    for (std::size_t i = 0; i < callKinds; ++i) {
+        std::printf("%-32s %10llu %10llu %8llu\n", callName(static_cast<Call>(i)),
+                    static_cast<unsigned long long>(all.done[i]),
+                    static_cast<unsigned long long>(all.refused[i]),
+                    static_cast<unsigned long long>(all.wrong[i]));
+        wrong += all.wrong[i];
+    }
+    for (const std::string& example : all.wrongExamples)
+        std::printf("  wrong: %s\n", example.c_str());
+    verdict.check(wrong == 0, std::to_string(wrong) + " results outside their export's " +
+                                  (load.faultsOn() ? "documented results" : "success results"));
+    std::uint64_t rounds = 0;
+    for (const Host& host : hosts) rounds += host.rounds;
+    std::printf("host rounds: %llu\n", static_cast<unsigned long long>(rounds));
+    if (!load.faultsOn()) return;
+    std::printf("\ninjected faults:\n");
+    for (const FaultCount& fault : faultCounts())
+        std::printf("  %-16s %10llu\n", fault.kind.c_str(),
+                    static_cast<unsigned long long>(fault.count));
+    // Each injected open and command failure reached the host as its result.
+    auto refused = [&all](Call call) { return all.refused[static_cast<std::size_t>(call)]; };
+    const std::uint64_t liveOpens = refused(Call::realOpen) + refused(Call::realOpenXlate);
+    verdict.check(liveOpens == faultCount(Fault::liveOpen),
+                  "refused live opens " + std::to_string(liveOpens) + ", injected " +
+                      std::to_string(faultCount(Fault::liveOpen)));
+    verdict.check(refused(Call::archiveOpen) == faultCount(Fault::playbackOpen),
+                  "refused playback opens " + std::to_string(refused(Call::archiveOpen)) +
+                      ", injected " + std::to_string(faultCount(Fault::playbackOpen)));
+    // A refused picture reset still answers 0: those are the only ones unseen.
+    const std::uint64_t commands = refused(Call::ptzControl) + refused(Call::presetAndCruise) +
+                                   refused(Call::remoteControl) + refused(Call::realCapture);
+    const std::uint64_t injected = faultCount(Fault::command);
+    verdict.check(commands <= injected && injected <= commands + all.pictureResets,
+                  "refused camera commands " + std::to_string(commands) + " (and " +
+                      std::to_string(all.pictureResets) + " picture resets), injected " +
+                      std::to_string(injected));
+    verdict.check(faultsSeen.withoutInfo == faultCount(Fault::noInfo),
+                  "frames dropped without frame information " +
+                      std::to_string(faultsSeen.withoutInfo) + ", injected " +
+                      std::to_string(faultCount(Fault::noInfo)));
+    verdict.check(faultsSeen.decoderRefusals >= faultCount(Fault::input),
+                  "decoder refusals " + std::to_string(faultsSeen.decoderRefusals) + ", injected " +
+                      std::to_string(faultCount(Fault::input)));
+}
+
+void Soak::checkMemory() {
+    // From the first cycle on: the first cycle's own growth is warming up.
+    std::vector<Sample> cyclesOnly;
+    for (const Sample& s : samples)
+        if (std::strcmp(s.label, "start") != 0) cyclesOnly.push_back(s);
+    const Trend trend = memoryTrend(cyclesOnly);
+    if (memoryMeasure() == MemoryMeasure::workingSet) {
+        const double perTenMinutes = trend.slopePerCycle * (600.0 / o.cycleSeconds);
+        const double share = trend.mean > 0 ? perTenMinutes / trend.mean : 0;
+        std::printf(
+            "\nmemory trend: %.1f KiB per cycle, %.3f%% of the mean %.1f MiB per ten "
+            "minutes (limit %.1f%%)\n",
+            trend.slopePerCycle / 1024, share * 100, trend.mean / 1048576.0,
+            workingSetShareLimit * 100);
+        verdict.check(share < workingSetShareLimit, "the working set grows");
+    } else {
+        std::printf("\nmemory trend: %.1f bytes per cycle (limit %.0f), mean %.1f MiB\n",
+                    trend.slopePerCycle, slopeLimitBytes, trend.mean / 1048576.0);
+        verdict.check(trend.slopePerCycle < slopeLimitBytes, "the heap grows");
+    }
+}
+
+void Soak::checkRate() {
+    const double target = static_cast<double>(o.streams) * zvsim::picture::framesPerSecond;
+    const Sample& first = samples.front();
+    const Sample& last = samples.back();
+    double pictures = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        pictures += samples[i].picturesPerSecond * (samples[i].seconds - samples[i - 1].seconds);
+    const double rate =
+        last.seconds > first.seconds ? pictures / (last.seconds - first.seconds) : 0;
+    const bool required =
+        !o.faults && !underAddressSanitizer() && o.seconds >= rateRequiredFromSeconds;
+    std::printf("pictures per second: %.1f of %.0f (%.1f%%)%s\n", rate, target, 100 * rate / target,
+                required ? ", at least 90% required" : ", reported only");
+    std::printf("processor: %.1f s over %.1f s of load (%.0f%% of one core)\n", cpuSeconds,
+                runSeconds, runSeconds > 0 ? 100 * cpuSeconds / runSeconds : 0);
+    if (required) verdict.check(rate >= requiredRateShare * target, "too few pictures per second");
+}
+
+void Soak::report() {
+    std::printf("\n");
+    std::vector<Sample> rows;
+    rows.push_back(baseline);
+    rows.insert(rows.end(), samples.begin(), samples.end());
+    rows.push_back(final);
+    printTable(rows);
+    const std::string data = inFolder(o, "samples.dat");
+    const std::string script = inFolder(o, "plot.gp");
+    char title[160];
+    std::snprintf(title, sizeof(title), "zvsoak %s, %s: %s, handles and threads", buildName(),
+                  load.faultsOn() ? "faults" : "clean", memoryMeasureName());
+    verdict.check(writeData(data, samples), "cannot write " + data);
+    verdict.check(writePlotScript(script, "samples.dat", "soak.png", title),
+                  "cannot write " + script);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        usage();
+        return 2;
+    }
+    Soak soak(options);
+    return soak.run();
+}

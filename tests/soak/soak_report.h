@@ -1,0 +1,40 @@
+#pragma once
+// The soak's samples, their memory trend, and the table, data file and plot
+// script made from them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/soak/process_probe.h"
+
+namespace soak {
+
+// The process and the stand-ins' records at one point of the run.
+struct Sample {
+    char label[24] = {};  // "before login", "start", the cycle's number, "after uninit"
+    double seconds = 0;   // since the streams were first opened
+    ProcessSample process;
+    int logins = -1;  // the stand-ins' open counts; -1: not counted at this point
+    int live = -1;
+    int playbacks = -1;
+    int ports = -1;
+    double picturesPerSecond = -1;  // over the time since the sample before; -1: none
+};
+
+// Least-squares slope of the memory over the samples given, per sample, and
+// the samples' mean.
+struct Trend {
+    double slopePerCycle = 0;
+    double mean = 0;
+};
+Trend memoryTrend(const std::vector<Sample>& cycles);
+
+void printTable(const std::vector<Sample>& samples);
+
+// Columns: minutes, memory in MiB, handles, threads, live records, ports,
+// pictures per second.
+bool writeData(const std::string& path, const std::vector<Sample>& samples);
+bool writePlotScript(const std::string& path, const std::string& dataFile,
+                     const std::string& pictureFile, const std::string& title);
+
+}  // namespace soak
