@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: native (plain, ASan+UBSan, TSan), the libFuzzer
-# targets for 30 seconds each, the 32-bit Windows build under Wine, and a
-# second build of what ships, elsewhere, compared byte for byte.
+# targets for 30 seconds each, the 32-bit Windows build under Wine, the
+# mixed-load soak for a minute under ASan and under Wine (clean and with
+# faults), and a second build of what ships, elsewhere, compared byte for byte.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -18,6 +19,8 @@ run_preset() {
 
 run_preset native
 run_preset native-asan
+# The mixed-load soak for a minute (two cycles), clean and with faults.
+bash scripts/soak.sh 1 --target native-asan
 run_preset native-tsan
 echo "==== fuzz"
 cmake --preset fuzz >/dev/null
@@ -28,6 +31,7 @@ cmake --build --preset win32
 source scripts/wine-env.sh
 echo "==== win32"
 ctest --preset win32 -j "$(nproc)"
+bash scripts/soak.sh 1 --target win32
 echo "==== second build"
 bash scripts/second_build.sh build/win32
 echo "All test runs passed."

@@ -81,6 +81,22 @@ std::uint64_t workingSet() {
     return counters.WorkingSetSize;
 }
 
+// Bytes of the busy blocks of every heap of the process (the C runtime's
+// included). Each heap is locked while it is walked.
+std::uint64_t heapInUse() {
+    HANDLE heaps[64];
+    const DWORD count = GetProcessHeaps(64, heaps);
+    std::uint64_t busy = 0;
+    for (DWORD h = 0; h < count && h < 64; ++h) {
+        if (HeapLock(heaps[h]) == 0) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heaps[h], &entry) != 0)
+            if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) busy += entry.cbData;
+        HeapUnlock(heaps[h]);
+    }
+    return busy;
+}
+
 // The system's own queries of a handle's object (ntdll), found at run time.
 using QueryFunction = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
 constexpr int objectTypeInformation = 2;  // of NtQueryObject: the type's name first
@@ -162,6 +178,7 @@ ProcessSample sampleProcess() {
     sample.threads = threadCount();  // the snapshot's own handle is closed before the count below
     countHandles(sample);
     sample.memoryBytes = workingSet();
+    sample.heapBytes = heapInUse();
     return sample;
 }
 
@@ -226,6 +243,7 @@ ProcessSample sampleProcess() {
     sample.threads = threadCount();
     sample.handles = descriptorCount();
     sample.memoryBytes = memoryInUse();
+    sample.heapBytes = sample.memoryBytes;
     return sample;
 }
 

@@ -8,8 +8,9 @@
 namespace soak {
 
 struct ProcessSample {
-    std::uint64_t memoryBytes = 0;
-    std::int64_t handles = -1;  // -1: could not be counted
+    std::uint64_t memoryBytes = 0;  // the figure memoryMeasure() names
+    std::uint64_t heapBytes = 0;    // the heap's busy bytes (natively the same figure)
+    std::int64_t handles = -1;      // -1: could not be counted
     // Of the handles, the auto-reset events (Windows only). The C runtime's
     // mutexes make one on their first contention and keep it while the mutex
     // lives, so a static mutex keeps its event for the life of the process.

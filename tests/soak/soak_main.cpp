@@ -380,9 +380,10 @@ int Soak::run() {
                                           std::chrono::duration<double>(c * o.cycleSeconds)));
         cycle(c, start);
         std::printf(
-            "cycle %d of %d: memory %.3f MiB, handles %lld, threads %lld, live %d, "
+            "cycle %d of %d: memory %.3f MiB, heap %.3f MiB, handles %lld, threads %lld, live %d, "
             "pictures/s %.1f\n",
             c, cycles, static_cast<double>(samples.back().process.memoryBytes) / 1048576.0,
+            static_cast<double>(samples.back().process.heapBytes) / 1048576.0,
             static_cast<long long>(samples.back().process.handles),
             static_cast<long long>(samples.back().process.threads), samples.back().live,
             samples.back().picturesPerSecond);
