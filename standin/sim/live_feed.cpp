@@ -105,6 +105,9 @@ void LiveFeed::tick() {
     if (now - lastFrame > catchUpLimit) lastFrame = now - 1;
     while (lastFrame != now) {
         ++lastFrame;
+        if (quiet.skips(deliveryDice)) continue;  // the frame is lost
+        if (deliveryDice.fires(ZVSIM_FAULT_HEADER))
+            deliver(target, targetUser, headerDataType, header);
         writeVideo(video, lastFrame);
         writeAudio(audio, lastFrame);
         deliver(target, targetUser, streamDataType, video);
