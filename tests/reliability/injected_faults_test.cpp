@@ -97,10 +97,12 @@ Statistics statisticsOf(const void* stream) {
     return last;
 }
 
-// Waits until the stream's host saw `pictures` pictures or the time is up.
-void watch(const Viewer& viewer, std::int64_t pictures, milliseconds limit) {
+// Waits until the stream's host saw `pictures` pictures (and `also` holds,
+// if given) or the time is up.
+void watch(const Viewer& viewer, std::int64_t pictures, milliseconds limit,
+           const std::function<bool()>& also = {}) {
     const auto end = Clock::now() + limit;
-    while (viewer.pictures.load() < pictures && Clock::now() < end)
+    while ((viewer.pictures.load() < pictures || (also && !also())) && Clock::now() < end)
         std::this_thread::sleep_for(milliseconds(10));
 }
 
@@ -322,11 +324,14 @@ TEST_F(SimulatedFaultsTest, FramePathFaultsAreLivedThroughAndAccountedFor) {
         Viewer viewer;
         ZvStreamHandle* stream = openDecoded(viewer);
         ASSERT_NE(stream, nullptr) << name;
-        watch(viewer, 15, milliseconds(load.kind == ZVSIM_FAULT_QUIET ? 1500 : 4000));
+        // A quiet stream may stay quiet for good.
+        const std::int64_t pictures = load.kind == ZVSIM_FAULT_QUIET ? 5 : 15;
+        watch(viewer, pictures, milliseconds(4000),
+              [&] { return load.rate == 0 || zvsim_faultCount(load.kind) > 0; });
         const std::uint64_t injected = zvsim_faultCount(load.kind);
         const Closed closed = closeAndAccount(stream, viewer);
         if (load.kind != ZVSIM_FAULT_QUIET) {
-            EXPECT_GE(viewer.pictures.load(), 15) << name;
+            EXPECT_GE(viewer.pictures.load(), pictures) << name;
         }
         EXPECT_EQ(injected > 0, load.rate > 0) << name;
         if (load.kind == ZVSIM_FAULT_NO_INFO) {
