@@ -61,14 +61,15 @@ private:
 // to 50 frames or packets, or one time in 16 for good.
 class QuietSpell {
 public:
-    // True when the next frame or packet is to be left out.
-    bool skips(FaultDice& dice) {
+    // True when the next frame or packet is to be left out; a spell may
+    // begin only at a decision point.
+    bool skips(FaultDice& dice, bool decisionPoint = true) {
         if (forGood) return true;
         if (left > 0) {
             --left;
             return true;
         }
-        if (!dice.fires(ZVSIM_FAULT_QUIET)) return false;
+        if (!decisionPoint || !dice.fires(ZVSIM_FAULT_QUIET)) return false;
         if (dice.below(16) == 0) {
             forGood = true;
         } else {

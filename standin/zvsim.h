@@ -151,10 +151,11 @@ typedef enum ZvsimFaultKind {
     // effect, remote control, snapshot); NET_DVR_GetLastError then gives
     // ZVSIM_FAULT_ERROR, as after the failed opens.
     ZVSIM_FAULT_COMMAND = 5,
-    // "header": a live stream sends its header again before a frame (the
-    // simulated device) or a packet (script mode: the stream's last header).
+    // "header": a live stream sends its header again, decided once a second
+    // of the simulated device's stream (every 25th frame), and before each
+    // packet in script mode (the stream's last header).
     ZVSIM_FAULT_HEADER = 6,
-    // "quiet": at a frame or packet, a live stream goes quiet: it delivers
+    // "quiet": a live stream goes quiet, decided as a header is: it delivers
     // nothing for 1 to 50 frames (or packets) or, one time in 16, for good.
     ZVSIM_FAULT_QUIET = 7,
     ZVSIM_FAULT_NO_INFO = 8,  // "no-info": a frame handed over with a null info

@@ -5,7 +5,7 @@
 // audio packet for every frame, 25 a second. stop() joins the thread, so no
 // callback runs once it has returned.
 //
-// In fault mode the stream sends its header again before a frame, or goes
+// In fault mode the stream may, once a second, send its header again or go
 // quiet (its frames are lost), by the generator of its delivery; camera
 // commands on it fail by the generator of its commands.
 #include <cstdint>

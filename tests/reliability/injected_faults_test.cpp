@@ -312,9 +312,10 @@ TEST_F(SimulatedFaultsTest, FramePathFaultsAreLivedThroughAndAccountedFor) {
         ZvsimFaultKind kind;
         std::uint32_t rate;
     };
+    // A second header and a quiet spell are decided once a second.
     const Load loads[] = {{ZVSIM_FAULT_INPUT, 300000},
-                          {ZVSIM_FAULT_HEADER, 100000},
-                          {ZVSIM_FAULT_QUIET, 50000},
+                          {ZVSIM_FAULT_HEADER, always},
+                          {ZVSIM_FAULT_QUIET, always},
                           {ZVSIM_FAULT_NO_INFO, 300000},
                           {ZVSIM_FAULT_NO_INFO, 0}};
     for (const Load& load : loads) {
