@@ -243,8 +243,7 @@ TEST_F(SimulatedFaultsTest, FailedCameraCommandsGiveTheirDocumentedResults) {
     ZvStreamHandle* stream =
         net_realOpenXlate(login, 1, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
     ASSERT_NE(stream, nullptr);
-    const std::string shot =
-        (std::filesystem::temp_directory_path() / "zv-fault-shot.jpg").string();
+    const std::string shot = "fault-shot.jpg";  // in the test's folder
     std::filesystem::remove(shot);
     const ZvsimFaultKind command = ZVSIM_FAULT_COMMAND;
     const std::vector<ResultCase> cases = {
@@ -364,9 +363,7 @@ TEST_F(SimulatedFaultsTest, AllKindsAtOnceOnSeveralHostThreads) {
     std::vector<std::thread> threads;
     for (int h = 0; h < hosts; ++h) {
         threads.emplace_back([&, h] {
-            const std::string shot = (std::filesystem::temp_directory_path() /
-                                      ("zv-fault-shot-" + std::to_string(h) + ".jpg"))
-                                         .string();
+            const std::string shot = "fault-shot-" + std::to_string(h) + ".jpg";
             const auto expect = [&](bool ok, const char* what) {
                 if (ok) return;
                 std::lock_guard<std::mutex> lock(mutex);
