@@ -6,9 +6,9 @@
 //   (c) xmlrpc-c's C API building and serializing the same array of structs
 //       (names as UTF-8, which it requires), after the same configuration read.
 // (a) and (b) run in alternate order round by round; (c) runs after them.
-// The program then prints rows/s, the
-// ratios, the peak heap over the text and the rows/s at 65,790 over 256 as a
-// table, and writes it to results.md beside itself.
+// The program then prints rows/s, the ratios, the peak heap over the text and
+// the rows/s at 65,790 over 256 as a table, and writes it to results.md
+// beside itself.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
