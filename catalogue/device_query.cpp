@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 #include "core/sdk/hcnetsdk.h"
 #include "xmlrpc/rpc_value.h"
@@ -83,10 +83,13 @@ int queryDevice(const DeviceLogin& login, char* buffer, std::uint32_t capacity,
     }
     root.member("count") = XmlRpc::RpcValue(count);
 
-    const std::string text = root.xmlText();
-    if (text.size() > capacity) return ZV_BUFFER_TOO_SMALL;
-    std::memcpy(buffer, text.data(), text.size());
-    if (length != nullptr) *length = static_cast<std::uint32_t>(text.size());
+    // Counted first and written straight into the host's buffer only when
+    // it fits. The writing allocates nothing, so the buffer is either left
+    // alone or gets the whole text.
+    const std::size_t size = root.xmlTextLength();
+    if (size > capacity) return ZV_BUFFER_TOO_SMALL;
+    root.writeXmlText(buffer);
+    if (length != nullptr) *length = static_cast<std::uint32_t>(size);
     return ZV_DONE;
 }
 

@@ -1,9 +1,13 @@
 #include "xmlrpc/rpc_value.h"
 
+#include <cstring>
 #include <limits>
 #include <memory>
-#include <tuple>
+#include <stdexcept>
 #include <utility>
+
+#include "xmlrpc/member_table.h"
+#include "xmlrpc/short_copy.h"
 
 namespace XmlRpc {
 
@@ -24,34 +28,29 @@ constexpr std::int32_t errorCode = -1;
 
 }  // namespace
 
-bool MemberNameOrder::operator()(std::string_view left, std::string_view right) const {
-    // Names are short, so a plain loop beats a call to memcmp.
-    const std::size_t common = left.size() < right.size() ? left.size() : right.size();
-    for (std::size_t i = 0; i < common; ++i) {
-        const auto l = static_cast<unsigned char>(left[i]);
-        const auto r = static_cast<unsigned char>(right[i]);
-        if (l != r) return l < r;
-    }
-    return left.size() < right.size();
-}
-
 RpcValue::RpcValue(const char* text) : RpcValue(std::string_view(text != nullptr ? text : "")) {}
 
-RpcValue::RpcValue(std::string_view text) : kind(TypeInvalid) {
-    payload.asLong = 0;
-    payload.asString = new std::string(text);
+RpcValue::RpcValue(std::string_view text) : RpcValue() { takeText(text); }
+
+static_assert(sizeof(RpcValue) == 16, "a value is a record of 16 bytes");
+
+void RpcValue::takeText(std::string_view text) {
+    if (text.size() <= inlineTextBytes) {
+        copyFew(body, text.data(), text.size());
+        textSize = static_cast<std::uint8_t>(text.size());
+    } else {
+        if (text.size() > maxTextBytes) throw std::length_error("text too long");
+        char* bytes = new char[text.size()];
+        std::memcpy(bytes, text.data(), text.size());
+        const auto size = static_cast<std::uint32_t>(text.size());
+        std::memcpy(body + heapTextSizeAt, &size, sizeof(size));
+        setPayload(bytes);
+        textSize = textOnHeap;
+    }
     kind = TypeString;
 }
 
-RpcValue::RpcValue(const RpcValue& other) : kind(TypeInvalid) {
-    payload.asLong = 0;
-    copyFrom(other);
-}
-
-RpcValue::RpcValue(RpcValue&& other) noexcept : kind(other.kind), payload(other.payload) {
-    other.kind = TypeInvalid;
-    other.payload.asLong = 0;
-}
+RpcValue::RpcValue(const RpcValue& other) : RpcValue() { copyFrom(other); }
 
 RpcValue& RpcValue::operator=(const RpcValue& other) {
     if (this == &other) return *this;
@@ -64,46 +63,26 @@ RpcValue& RpcValue::operator=(const RpcValue& other) {
         reset();
         throw;
     }
-    reset();
-    kind = copy.kind;
-    payload = copy.payload;
-    copy.kind = TypeInvalid;
-    copy.payload.asLong = 0;
-    return *this;
-}
-
-RpcValue& RpcValue::operator=(RpcValue&& other) noexcept {
-    if (this != &other) {
-        // Detach first: the source may live inside this value.
-        const Type otherKind = other.kind;
-        const Payload otherPayload = other.payload;
-        other.kind = TypeInvalid;
-        other.payload.asLong = 0;
-        reset();
-        kind = otherKind;
-        payload = otherPayload;
-    }
-    return *this;
+    return *this = std::move(copy);
 }
 
 void RpcValue::copyFrom(const RpcValue& other) {
     // The kind is set only once the payload is complete; a failed
     // allocation leaves this value empty.
-    switch (other.kind) {
+    switch (other.type()) {
     case TypeInvalid: return;
     case TypeBoolean:
     case TypeInt:
     case TypeLong:
-    case TypeDouble: payload = other.payload; break;
-    case TypeString: payload.asString = new std::string(*other.payload.asString); break;
-    case TypeDateTime: payload.asDateTime = new CalendarTime(*other.payload.asDateTime); break;
-    case TypeBase64: payload.asBase64 = new ByteSequence(*other.payload.asBase64); break;
-    case TypeArray: payload.asArray = new ValueArray(*other.payload.asArray); break;
+    case TypeDouble: setPayload(other.payload<std::int64_t>()); break;
+    case TypeString: takeText(other.textBytes()); return;
+    case TypeDateTime: setPayload(new CalendarTime(*other.payload<CalendarTime*>())); break;
+    case TypeBase64: setPayload(new ByteSequence(*other.payload<ByteSequence*>())); break;
+    case TypeArray: setPayload(new ValueArray(*other.payload<ValueArray*>())); break;
     case TypeStruct: {
-        auto copy = std::make_unique<MemberMap>();
-        for (const auto& member : other.payload.asStruct->members)
-            copy->members.emplace_hint(copy->members.end(), member);
-        payload.asStruct = copy.release();
+        auto copy = std::make_unique<MemberTable>();
+        copy->copyMembers(*other.payload<MemberTable*>());
+        setPayload(copy.release());
         break;
     }
     }
@@ -112,28 +91,28 @@ void RpcValue::copyFrom(const RpcValue& other) {
 
 RpcValue RpcValue::boolean(bool value) {
     RpcValue result;
-    result.payload.asBoolean = value ? 1 : 0;
+    result.setPayload<unsigned char>(value ? 1 : 0);
     result.kind = TypeBoolean;
     return result;
 }
 
 RpcValue RpcValue::int64(std::int64_t value) {
     RpcValue result;
-    result.payload.asLong = value;
+    result.setPayload(value);
     result.kind = TypeLong;
     return result;
 }
 
 RpcValue RpcValue::float64(double value) {
     RpcValue result;
-    result.payload.asDouble = value;
+    result.setPayload(value);
     result.kind = TypeDouble;
     return result;
 }
 
 RpcValue RpcValue::dateTime(const CalendarTime& time) {
     RpcValue result;
-    result.payload.asDateTime = new CalendarTime(time);
+    result.setPayload(new CalendarTime(time));
     result.kind = TypeDateTime;
     return result;
 }
@@ -141,72 +120,64 @@ RpcValue RpcValue::dateTime(const CalendarTime& time) {
 RpcValue RpcValue::base64(const void* bytes, std::size_t count) {
     const auto* first = static_cast<const unsigned char*>(bytes);
     RpcValue result;
-    result.payload.asBase64 =
-        count != 0 ? new ByteSequence(first, first + count) : new ByteSequence();
+    result.setPayload(count != 0 ? new ByteSequence(first, first + count) : new ByteSequence());
     result.kind = TypeBase64;
     return result;
 }
 
-void RpcValue::reset() noexcept {
-    switch (kind) {
-    case TypeString: delete payload.asString; break;
-    case TypeDateTime: delete payload.asDateTime; break;
-    case TypeBase64: delete payload.asBase64; break;
-    case TypeArray: delete payload.asArray; break;
-    case TypeStruct: delete payload.asStruct; break;
+void RpcValue::releaseOwned() noexcept {
+    switch (type()) {
+    case TypeString: delete[] payload<char*>(); break;
+    case TypeDateTime: delete payload<CalendarTime*>(); break;
+    case TypeBase64: delete payload<ByteSequence*>(); break;
+    case TypeArray: delete payload<ValueArray*>(); break;
+    case TypeStruct: delete payload<MemberTable*>(); break;
     case TypeInvalid:
     case TypeBoolean:
     case TypeInt:
     case TypeLong:
     case TypeDouble: break;
     }
-    kind = TypeInvalid;
-    payload.asLong = 0;
 }
 
 RpcValue& RpcValue::member(std::string_view name) {
-    if (kind == TypeString && payload.asString->empty()) reset();
+    if (kind == TypeString && textBytes().empty()) reset();
     if (kind == TypeInvalid) {
-        payload.asStruct = new MemberMap();
+        setPayload(new MemberTable());
         kind = TypeStruct;
     } else if (kind != TypeStruct) {
         throwExpectedStruct(name);
     }
-    ValueStruct& members = payload.asStruct->members;
-    auto place = members.lower_bound(name);
-    if (place == members.end() || members.key_comp()(name, place->first)) {
-        place = members.emplace_hint(place, std::piecewise_construct, std::forward_as_tuple(name),
-                                     std::forward_as_tuple());
-    }
-    return place->second;
+    return payload<MemberTable*>()->member(name);
 }
 
 RpcValue& RpcValue::element(std::int32_t index) {
     // index + 1 must be a valid count.
     if (index < 0 || index == std::numeric_limits<std::int32_t>::max()) throwExpectedArray();
     ensureElements(index + 1);
-    return (*payload.asArray)[static_cast<std::size_t>(index)];
+    return (*payload<ValueArray*>())[static_cast<std::size_t>(index)];
 }
 
 void RpcValue::ensureElements(std::int32_t count) {
     if (count < 0) throwExpectedArray();
     const auto wanted = static_cast<std::size_t>(count);
     if (kind == TypeInvalid) {
-        payload.asArray = new ValueArray(wanted);
+        setPayload(new ValueArray(wanted));
         kind = TypeArray;
     } else if (kind == TypeArray) {
-        if (payload.asArray->size() < wanted) payload.asArray->resize(wanted);
+        ValueArray& elements = *payload<ValueArray*>();
+        if (elements.size() < wanted) elements.resize(wanted);
     } else {
         throwExpectedArray();
     }
 }
 
 std::int32_t RpcValue::length() const {
-    switch (kind) {
-    case TypeString: return static_cast<std::int32_t>(payload.asString->size());
-    case TypeBase64: return static_cast<std::int32_t>(payload.asBase64->size());
-    case TypeArray: return static_cast<std::int32_t>(payload.asArray->size());
-    case TypeStruct: return static_cast<std::int32_t>(payload.asStruct->members.size());
+    switch (type()) {
+    case TypeString: return static_cast<std::int32_t>(textBytes().size());
+    case TypeBase64: return static_cast<std::int32_t>(payload<ByteSequence*>()->size());
+    case TypeArray: return static_cast<std::int32_t>(payload<ValueArray*>()->size());
+    case TypeStruct: return static_cast<std::int32_t>(payload<MemberTable*>()->size());
     case TypeInvalid:
     case TypeBoolean:
     case TypeInt:

@@ -1,14 +1,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "xmlrpc/member_storage.h"
 #include "xmlrpc/xmlrpc_exception.h"
 
 namespace XmlRpc {
@@ -28,17 +27,38 @@ struct CalendarTime {
 };
 static_assert(sizeof(CalendarTime) == 36, "CalendarTime is nine 32-bit fields");
 
-// Orders member names byte by byte as unsigned bytes, a prefix first
-// (B < a < ab < b). Transparent, so lookups need no std::string.
+// Compares member names byte by byte as unsigned bytes, a prefix first
+// (B < a < ab < b): negative, zero or positive as left sorts before, with or
+// after right.
+inline int compareMemberNames(std::string_view left, std::string_view right) {
+    // Names are short, so a plain loop beats a call to memcmp.
+    const std::size_t common = left.size() < right.size() ? left.size() : right.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto l = static_cast<unsigned char>(left[i]);
+        const auto r = static_cast<unsigned char>(right[i]);
+        if (l != r) return l < r ? -1 : 1;
+    }
+    if (left.size() == right.size()) return 0;
+    return left.size() < right.size() ? -1 : 1;
+}
+
+// The order of member names above, as a less-than.
 struct MemberNameOrder {
-    using is_transparent = void;
-    bool operator()(std::string_view left, std::string_view right) const;
+    bool operator()(std::string_view left, std::string_view right) const {
+        return compareMemberNames(left, right) < 0;
+    }
 };
 
 // A self-describing variant value; arrays and structs nest to any depth.
 // Empty values turn into a struct or an array when a member or an element
 // is asked of them.
-class RpcValue {
+//
+// A value is a record of 16 bytes: its kind, and a text of up to 14 bytes
+// held in place or else an 8-byte payload (a scalar, or a pointer to what it
+// owns on the heap). A struct keeps its members in one table
+// (member_table.h): slots that never move, in few blocks, with an index in
+// name order.
+class alignas(8) RpcValue {
 public:
     enum Type : std::int32_t {
         TypeInvalid = 0,
@@ -54,14 +74,12 @@ public:
     };
 
     using ValueArray = std::vector<RpcValue>;
-    using ValueStruct = std::map<std::string, RpcValue, MemberNameOrder,
-                                 MemberAllocator<std::pair<const std::string, RpcValue>>>;
     using ByteSequence = std::vector<unsigned char>;
 
-    RpcValue() noexcept : kind(TypeInvalid) { payload.asLong = 0; }
-    RpcValue(std::int32_t value) : kind(TypeInt) {
-        payload.asLong = 0;
-        payload.asInt = value;
+    RpcValue() noexcept : kind(TypeInvalid), textSize(0), body{} {}
+    RpcValue(std::int32_t value) noexcept : RpcValue() {
+        setPayload(value);
+        kind = TypeInt;
     }
     // Copies the bytes before the terminator; a null pointer gives an empty text.
     RpcValue(const char* text);
@@ -75,13 +93,28 @@ public:
     RpcValue(T) = delete;
 
     RpcValue(const RpcValue& other);
-    RpcValue(RpcValue&& other) noexcept;
+    RpcValue(RpcValue&& other) noexcept : kind(other.kind), textSize(other.textSize) {
+        copyBody(other);
+        other.kind = TypeInvalid;
+        other.textSize = 0;
+    }
     // Deep copy. When memory runs out the target is left empty and the
     // allocation failure propagates.
     RpcValue& operator=(const RpcValue& other);
     // Takes the payload; the source is left empty.
-    RpcValue& operator=(RpcValue&& other) noexcept;
-    ~RpcValue() { reset(); }
+    RpcValue& operator=(RpcValue&& other) noexcept {
+        if (this != &other) {
+            // Detach first: the source may live inside this value.
+            RpcValue taken(std::move(other));
+            releasePayload();
+            kind = taken.kind;
+            textSize = taken.textSize;
+            copyBody(taken);
+            taken.kind = TypeInvalid;
+        }
+        return *this;
+    }
+    ~RpcValue() { releasePayload(); }
 
     static RpcValue boolean(bool value);
     static RpcValue int64(std::int64_t value);
@@ -89,10 +122,14 @@ public:
     static RpcValue dateTime(const CalendarTime& time);
     static RpcValue base64(const void* bytes, std::size_t count);
 
-    Type type() const { return kind; }
+    Type type() const { return static_cast<Type>(kind); }
 
     // Releases the payload; the value becomes empty.
-    void reset() noexcept;
+    void reset() noexcept {
+        releasePayload();
+        kind = TypeInvalid;
+        textSize = 0;
+    }
 
     // The member's value, inserted empty when absent. An empty value or an
     // empty text first becomes an empty struct.
@@ -106,48 +143,75 @@ public:
 
     // The value in the XML-RPC value encoding; empty for an empty value.
     std::string xmlText() const;
+    // The bytes of xmlText(), counted without writing; a count past the
+    // largest size saturates there. Allocates nothing.
+    std::size_t xmlTextLength() const;
+    // Writes the xmlTextLength() bytes of xmlText() at `at`, which has room
+    // for them, and returns the end; nothing more is written, and nothing is
+    // allocated, so the write cannot fail.
+    char* writeXmlText(char* at) const;
 
 private:
-    class MemberMap;
+    class MemberTable;
 
-    union Payload {
-        unsigned char asBoolean;
-        std::int32_t asInt;
-        std::int64_t asLong;
-        double asDouble;
-        std::string* asString;
-        CalendarTime* asDateTime;
-        ByteSequence* asBase64;
-        ValueArray* asArray;
-        MemberMap* asStruct;
-    };
-    static_assert(sizeof(Payload) == 8, "the payload is 8 bytes wide");
+    // The 14 bytes after the kind and textSize hold a text in place; else
+    // the payload lies in their last 8 (8-byte aligned in the record) and a
+    // heap text's size in the 4 before.
+    static constexpr std::size_t inlineTextBytes = 14;
+    static constexpr std::size_t heapTextSizeAt = 2;
+    static constexpr std::size_t payloadAt = 6;
+    // textSize of a text held on the heap.
+    static constexpr std::uint8_t textOnHeap = 0xFF;
+    // Longer texts are refused (they cannot arise on 32 bits).
+    static constexpr std::size_t maxTextBytes = 0xFFFFFFFFu;
 
+    template <typename T>
+    T payload() const {
+        static_assert(sizeof(T) <= 8, "a payload is at most 8 bytes");
+        T value;
+        std::memcpy(&value, body + payloadAt, sizeof(value));
+        return value;
+    }
+    // Always writes all 8 bytes, which copyBody reads in one piece.
+    template <typename T>
+    void setPayload(T value) {
+        static_assert(sizeof(T) <= 8, "a payload is at most 8 bytes");
+        unsigned char word[8] = {};
+        std::memcpy(word, &value, sizeof(value));
+        std::memcpy(body + payloadAt, word, sizeof(word));
+    }
+    // Copies the body in the pieces that it is written in: the payload
+    // apart from what comes before it.
+    void copyBody(const RpcValue& other) {
+        std::memcpy(body, other.body, payloadAt);
+        std::memcpy(body + payloadAt, other.body + payloadAt, 8);
+    }
+
+    // The bytes of a TypeString value.
+    std::string_view textBytes() const {
+        if (textSize != textOnHeap) return {body, textSize};
+        std::uint32_t size;
+        std::memcpy(&size, body + heapTextSizeAt, sizeof(size));
+        return {payload<const char*>(), size};
+    }
+    // Whether the payload is a heap object that this value owns.
+    bool ownsPayload() const {
+        return kind == TypeString ? textSize == textOnHeap : kind >= TypeDateTime;
+    }
+    void releasePayload() noexcept {
+        if (ownsPayload()) releaseOwned();
+    }
+    // Releases the owned heap object; the fields are left as they are.
+    void releaseOwned() noexcept;
+    // Makes this empty value a text holding a copy of the bytes.
+    void takeText(std::string_view text);
     // Builds a deep copy of other's payload into this empty value.
     void copyFrom(const RpcValue& other);
 
-    Type kind;
-    Payload payload;
-};
-
-// The payload of a struct: its member map, whose nodes come from storage
-// that starts inside this record (room for a few members) and lives as long
-// as the map.
-class RpcValue::MemberMap {
-    // Estimated size of one map node: the name and value plus the tree links.
-    static constexpr std::size_t nodeEstimate = sizeof(ValueStruct::value_type) + 4 * sizeof(void*);
-    static constexpr std::size_t firstPieces = 2;
-
-    // Declared in this order: the map goes before its storage.
-    alignas(ValueStruct::value_type) unsigned char firstBlock[firstPieces * nodeEstimate];
-    MemberStorage storage{firstBlock, sizeof(firstBlock)};
-
-public:
-    MemberMap() : members(ValueStruct::allocator_type(storage)) {}
-    MemberMap(const MemberMap&) = delete;
-    MemberMap& operator=(const MemberMap&) = delete;
-
-    ValueStruct members;
+    std::uint8_t kind;  // a Type
+    // For a text: its size when held in place (0 to 14), else textOnHeap.
+    std::uint8_t textSize;
+    char body[inlineTextBytes];
 };
 
 }  // namespace XmlRpc

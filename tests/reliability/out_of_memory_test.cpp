@@ -284,6 +284,9 @@ TEST_P(CatalogueOutOfMemoryTest, Query) {
         },
         [] {});
     EXPECT_GE(points, 1);
+    // Every allocation belongs to the tree, at most two a row and a few for
+    // its root: the text is written into the host's buffer without one.
+    EXPECT_LE(points, 3 + 2 * channels);
     net_logout(login);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/allocation_hook.h"
+#include "xmlrpc/xml_text.h"
 
 namespace XmlRpc {
 namespace {
@@ -107,6 +109,107 @@ TEST(RpcValueTest, MemberReferenceSurvivesFurtherInsertions) {
     }
     EXPECT_EQ(&value.member("m"), &kept);
     EXPECT_EQ(kept.xmlText(), "<value><int>1</int></value>");
+}
+
+TEST(RpcValueTest, TextsOnEitherSideOfTheInlineSize) {
+    // Up to 14 bytes a text is held in the value, past that on the heap.
+    for (const std::size_t size : {0u, 1u, 3u, 4u, 7u, 8u, 13u, 14u, 15u, 300u}) {
+        SCOPED_TRACE(size);
+        std::string bytes;
+        for (std::size_t i = 0; i < size; ++i)
+            bytes += static_cast<char>(i % 3 == 0 ? '\0' : 'a' + i % 26);
+        allocation_hook::arm();
+        RpcValue text{std::string_view(bytes)};
+        EXPECT_EQ(allocation_hook::disarm(), size <= 14 ? 0 : 1);
+        const std::string expected = "<value>" + bytes + "</value>";
+        EXPECT_EQ(text.length(), static_cast<std::int32_t>(size));
+        EXPECT_EQ(text.xmlText(), expected);
+        RpcValue copied(text);
+        RpcValue assigned(5);
+        assigned = text;
+        RpcValue moved(std::move(copied));
+        EXPECT_EQ(copied.type(), RpcValue::TypeInvalid);
+        EXPECT_EQ(assigned.xmlText(), expected);
+        EXPECT_EQ(moved.xmlText(), expected);
+        EXPECT_EQ(text.xmlText(), expected);
+        if (size == 0) {
+            moved.member("m");
+            EXPECT_EQ(moved.type(), RpcValue::TypeStruct);
+        } else {
+            EXPECT_THROW(moved.member("m"), XmlRpcException);
+            EXPECT_EQ(moved.xmlText(), expected);
+        }
+    }
+}
+
+TEST(RpcValueTest, ManyMembersKeepOrderAndPlaces) {
+    // Past the first block's ten slots, with names long and short, empty,
+    // holding NUL bytes or escaped characters, inserted out of order.
+    std::vector<std::string> names = {
+        "",          std::string("a\0b", 3), std::string(1, '\0'), "a&b", "<", "abcdefgh",
+        "abcdefghi", std::string(300, 'z')};
+    for (int i = 0; i < 200; ++i)
+        names.push_back(std::string(static_cast<std::size_t>(i % 13), 'n') +
+                        std::to_string((i * 7919) % 1000));
+    RpcValue value;
+    std::vector<std::pair<std::string, RpcValue*>> places;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        RpcValue& member = value.member(names[i]);
+        if (member.type() == RpcValue::TypeInvalid) {
+            member = static_cast<std::int32_t>(i);
+            places.emplace_back(names[i], &member);
+        }
+    }
+    EXPECT_EQ(value.length(), static_cast<std::int32_t>(places.size()));
+    for (const auto& [name, place] : places) EXPECT_EQ(&value.member(name), place) << name;
+    EXPECT_EQ(value.length(), static_cast<std::int32_t>(places.size()));
+
+    std::sort(places.begin(), places.end(), [](const auto& left, const auto& right) {
+        return MemberNameOrder()(left.first, right.first);
+    });
+    std::string expected = "<value><struct>";
+    for (const auto& [name, place] : places)
+        expected += "<member><name>" + escapeXml(name) + "</name>" + place->xmlText() + "</member>";
+    expected += "</struct></value>";
+    EXPECT_EQ(value.xmlText(), expected);
+    const RpcValue copy(value);
+    EXPECT_EQ(copy.xmlText(), expected);
+}
+
+TEST(RpcValueTest, RowOfTenMembersIsOneAllocation) {
+    RpcValue row;
+    allocation_hook::arm();
+    for (const char* name :
+         {"id", "name", "lable", "code", "enabled", "dockId", "channel", "dome", "protocol", "ip"})
+        row.member(name) = RpcValue("fourteen bytes");
+    EXPECT_EQ(allocation_hook::disarm(), 1);
+}
+
+TEST(RpcValueTest, MemberOutOfMemoryLeavesTheStructAsItWas) {
+    RpcValue value;
+    for (int i = 0; i < 10; ++i) value.member("m" + std::to_string(i)) = i;
+    // The eleventh member needs an index and a slot past the first block,
+    // the twelfth room for its long name too.
+    for (const std::string& name : {std::string("m10"), std::string(300, 'x')}) {
+        SCOPED_TRACE(name.size());
+        const std::int32_t members = value.length();
+        const std::string before = value.xmlText();
+        long failAt = 1;
+        for (;; ++failAt) {
+            allocation_hook::arm(failAt, allocation_hook::After::fail);
+            try {
+                value.member(name) = 1;
+                allocation_hook::disarm();
+                break;
+            } catch (const std::bad_alloc&) {
+                allocation_hook::disarm();
+                EXPECT_EQ(value.length(), members);
+                EXPECT_EQ(value.xmlText(), before);
+            }
+        }
+        EXPECT_GT(failAt, 1);
+        EXPECT_EQ(value.length(), members + 1);
+    }
 }
 
 TEST(RpcValueTest, MemberOnEmptyTextMakesStruct) {

@@ -152,6 +152,42 @@ TEST(XmlTextTest, WritesEveryKind) {
     }
 }
 
+TEST(XmlTextTest, CountingAndWritingAgreeAndAllocateNothing) {
+    std::vector<WriterCase> cases = writerCases();
+    char full[512];
+    const int printed = std::snprintf(full, sizeof full, "%f", -1e300);
+    ASSERT_GT(printed, 255);
+    cases.push_back({"long double", RpcValue::float64(-1e300),
+                     "<value><double>" + std::string(full, 255) + "</double></value>"});
+    RpcValue all;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        all.element(static_cast<std::int32_t>(i)) = cases[i].value;
+    std::string allText = "<value><array><data>";
+    for (const WriterCase& c : cases) allText += c.expected;
+    cases.push_back({"all of them", all, allText + "</data></array></value>"});
+
+    constexpr char untouched = '\x5A';
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "case " << i << ": " << cases[i].name);
+        const RpcValue& value = cases[i].value;
+        const std::string& expected = cases[i].expected;
+        std::vector<char> room(expected.size() + 8, untouched);
+        allocation_hook::arm(1);  // any allocation would fail
+        const std::size_t length = value.xmlTextLength();
+        char* end = value.writeXmlText(room.data());
+        EXPECT_EQ(allocation_hook::disarm(), 0);
+        EXPECT_FALSE(allocation_hook::injected());
+        ASSERT_EQ(length, expected.size());
+        EXPECT_EQ(end, room.data() + length);
+        EXPECT_EQ(std::string(room.data(), length), expected);
+        EXPECT_EQ(std::string(room.data() + length, 8), std::string(8, untouched));
+        // The text itself is the one allocation of xmlText().
+        allocation_hook::arm();
+        EXPECT_EQ(value.xmlText(), expected);
+        EXPECT_LE(allocation_hook::disarm(), 1);
+    }
+}
+
 TEST(XmlTextTest, LongDoubleTextIsCutTo255Characters) {
     char full[512];
     const int printed = std::snprintf(full, sizeof full, "%f", 1e300);
