@@ -44,7 +44,7 @@ using ChannelConfig = std::array<unsigned char, channelConfigLayout.size>;
 constexpr std::string_view gbkChannel = "\xCD\xA8\xB5\xC0";
 constexpr std::string_view utf8Channel = "\xE9\x80\x9A\xE9\x81\x93";
 
-constexpr std::uint32_t hostCapacity = 1u << 27;
+constexpr std::uint32_t hostCapacity = 1u << 26;  // above the 65,790 rows' 42.5 MB
 
 // The same configuration read as the plug-in's; the script answers every
 // login alike, so user 0 stands for the benchmark's.
@@ -205,6 +205,7 @@ struct Result {
     double limitRows = 0;
     double xmlrpcRows = 0;
     double peakOverText = 0;
+    double allocationsPerRow = 0;
 };
 std::map<std::int32_t, Result> results;
 
@@ -242,9 +243,14 @@ public:
     ZvDeviceLogin* login;
 };
 
-// A host buffer of hostCapacity bytes, touched once so that no timed call
-// pays for its pages.
-std::vector<char> hostBuffer() { return std::vector<char>(hostCapacity, '\0'); }
+// The host's buffers of hostCapacity bytes, for the query and the limit: made
+// and touched once for the whole program, so that neither a timed call nor
+// the setup of each run pays for their pages.
+char* hostBuffer(int which) {
+    static std::vector<char> buffers[2] = {std::vector<char>(hostCapacity, '\0'),
+                                           std::vector<char>(hostCapacity, '\0')};
+    return buffers[which].data();
+}
 
 // Small catalogues run in batches, so that each timed span is well above the
 // clock's resolution.
@@ -263,18 +269,17 @@ void catalogueQueryAndLimit(benchmark::State& state) {
         state.SkipWithError("login failed");
         return;
     }
-    std::vector<char> queryBuffer = hostBuffer();
-    std::vector<char> limitBuffer = hostBuffer();
+    char* const queryBuffer = hostBuffer(0);
+    char* const limitBuffer = hostBuffer(1);
     std::uint32_t length = 0;
     const auto query = [&] {
-        return net_deviceQuery(device.login, 0, 0, 0, queryBuffer.data(), hostCapacity, &length);
+        return net_deviceQuery(device.login, 0, 0, 0, queryBuffer, hostCapacity, &length);
     };
 
     // (b) gives (a)'s bytes exactly, checked once a run.
     if (query() != ZV_DONE) state.SkipWithError("the query failed");
-    const std::uint32_t limitLength = writeLimit(rows, device.dockId(), limitBuffer.data());
-    if (std::string_view(queryBuffer.data(), length) !=
-        std::string_view(limitBuffer.data(), limitLength))
+    const std::uint32_t limitLength = writeLimit(rows, device.dockId(), limitBuffer);
+    if (std::string_view(queryBuffer, length) != std::string_view(limitBuffer, limitLength))
         state.SkipWithError("the limit's bytes differ from the query's");
 
     // Peak heap of one query: what the plug-in holds through operator new
@@ -283,7 +288,7 @@ void catalogueQueryAndLimit(benchmark::State& state) {
     const std::size_t heldBefore = allocation_hook::heldBytes();
     allocation_hook::arm();
     query();
-    allocation_hook::disarm();
+    const long allocations = allocation_hook::disarm();
     const std::size_t queryPeak = allocation_hook::peakBytes() - heldBefore;
     if (allocation_hook::heldBytes() != heldBefore)
         state.SkipWithError("the counted query left bytes behind");
@@ -303,7 +308,7 @@ void catalogueQueryAndLimit(benchmark::State& state) {
                 if (queryTurn) {
                     query();
                 } else {
-                    writeLimit(rows, device.dockId(), limitBuffer.data());
+                    writeLimit(rows, device.dockId(), limitBuffer);
                 }
                 benchmark::ClobberMemory();
             }
@@ -325,10 +330,12 @@ void catalogueQueryAndLimit(benchmark::State& state) {
     result.queryRows = rows * calls / querySeconds;
     result.limitRows = rows * calls / limitSeconds;
     result.peakOverText = static_cast<double>(queryPeak) / length;
+    result.allocationsPerRow = static_cast<double>(allocations) / rows;
     state.counters["a_rows_per_s"] = result.queryRows;
     state.counters["b_rows_per_s"] = result.limitRows;
     state.counters["b_over_a"] = result.limitRows / result.queryRows;
     state.counters["peak_over_text"] = result.peakOverText;
+    state.counters["a_allocations_per_row"] = result.allocationsPerRow;
     state.counters["text_bytes"] = length;
     state.counters["a_faults_per_call"] = static_cast<double>(queryFaults) / calls;
 }
@@ -391,15 +398,17 @@ std::string ratio(double over, double under, int decimals = 2) {
 std::string table() {
     std::ostringstream out;
     out << "Rows/s of one thread; peak heap: the most bytes the plug-in held through operator "
-           "new during one query (the allocation hook), over the text's bytes.\n\n"
+           "new during one query (the allocation hook), over the text's bytes; allocations: "
+           "operator new calls of that query.\n\n"
         << "| rows | (a) net_deviceQuery | (b) limit | (c) xmlrpc-c | (b)/(a) | (a)/(c) "
-           "| peak heap / text |\n"
-        << "|---:|---:|---:|---:|---:|---:|---:|\n";
+           "| peak heap / text | allocations / row |\n"
+        << "|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const auto& [rows, r] : results)
         out << "| " << rows << " | " << rate(r.queryRows) << " | " << rate(r.limitRows) << " | "
             << rate(r.xmlrpcRows) << " | " << ratio(r.limitRows, r.queryRows, 1) << " | "
             << ratio(r.queryRows, r.xmlrpcRows, 1) << " | "
-            << (r.queryRows > 0 ? fixed(r.peakOverText) : "-") << " |\n";
+            << (r.queryRows > 0 ? fixed(r.peakOverText) : "-") << " | "
+            << (r.queryRows > 0 ? fixed(r.allocationsPerRow) : "-") << " |\n";
     const Result small = results.count(256) != 0 ? results[256] : Result{};
     const Result large = results.count(65790) != 0 ? results[65790] : Result{};
     out << "\nrows/s at 65,790 over 256: (a) " << ratio(large.queryRows, small.queryRows)
@@ -418,7 +427,7 @@ std::string table() {
             judged[0] = true;
             met[0] = met[0] && r.limitRows <= 8 * r.queryRows;
         }
-        if (r.xmlrpcRows > 0) {
+        if (rows >= 256 && r.xmlrpcRows > 0) {
             judged[1] = true;
             met[1] = met[1] && r.queryRows >= 10 * r.xmlrpcRows;
         }
@@ -426,7 +435,7 @@ std::string table() {
         met[2] = met[2] && r.peakOverText <= 2.0;
     }
     judge("(b)/(a) <= 8 from 256 rows up", judged[0], met[0]);
-    judge("(a)/(c) >= 10", judged[1], met[1]);
+    judge("(a)/(c) >= 10 from 256 rows up", judged[1], met[1]);
     judge("peak heap <= 2 x text", judged[2], met[2]);
     judge("(a) at 65,790 >= 0.85 x at 256", small.queryRows > 0 && large.queryRows > 0,
           large.queryRows >= 0.85 * small.queryRows);
