@@ -4,7 +4,8 @@
 // handing it to the same input directly. Per frame: onDecodedFrame building
 // the descriptor and calling the host, against calling the host with a
 // descriptor built beforehand. Both sides are called through a function
-// pointer, as the libraries call their callbacks. The program prints the
+// pointer, as the libraries call their callbacks. Each path runs with the
+// field log off and at info (into a file). The program prints the
 // difference of the medians.
 //
 // Throughput: a million packets pushed through the stand-ins' delivery and
@@ -13,10 +14,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/log/field_log.h"
+#include "core/log/log_settings.h"
 #include "core/sdk/playctrl.h"
 #include "live/frame_delivery.h"
 #include "live/live_stream.h"
@@ -58,6 +62,23 @@ __attribute__((noinline)) void ZV_STDCALL hostFrame(const FrameDescriptor* frame
     ++*static_cast<std::int64_t*>(userData);
 }
 
+// The field log at a level, into a file of the temporary folder, for the
+// life of one benchmark.
+class LogLevelScope {
+public:
+    explicit LogLevelScope(const char* level)
+        : path((std::filesystem::temp_directory_path() / "zv-bench-live.log").string()) {
+        zv::log::apply(zv::log::settingsFrom(level, path.c_str(), nullptr));
+    }
+    ~LogLevelScope() {
+        zv::log::apply(zv::log::LogSettings{});
+        std::filesystem::remove(path);
+    }
+
+private:
+    const std::string path;
+};
+
 void packetToDecoderDirectly(benchmark::State& state) {
     trivialDecoder = true;
     auto input = &PlayM4_InputData;
@@ -79,6 +100,11 @@ void packetThroughOnStreamData(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     trivialDecoder = false;
+}
+
+void packetThroughOnStreamDataAtInfo(benchmark::State& state) {
+    const LogLevelScope info("info");
+    packetThroughOnStreamData(state);
 }
 
 void frameToHostDirectly(benchmark::State& state) {
@@ -104,6 +130,11 @@ void frameThroughOnDecodedFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(frames);
+}
+
+void frameThroughOnDecodedFrameAtInfo(benchmark::State& state) {
+    const LogLevelScope info("info");
+    frameThroughOnDecodedFrame(state);
 }
 
 void ZV_STDCALL countFrame(const FrameDescriptor*, void* userData) {
@@ -140,8 +171,10 @@ void millionPacketsThroughStandinThreads(benchmark::State& state) {
 
 BENCHMARK(packetToDecoderDirectly)->Repetitions(repetitions)->ReportAggregatesOnly(true);
 BENCHMARK(packetThroughOnStreamData)->Repetitions(repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(packetThroughOnStreamDataAtInfo)->Repetitions(repetitions)->ReportAggregatesOnly(true);
 BENCHMARK(frameToHostDirectly)->Repetitions(repetitions)->ReportAggregatesOnly(true);
 BENCHMARK(frameThroughOnDecodedFrame)->Repetitions(repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(frameThroughOnDecodedFrameAtInfo)->Repetitions(repetitions)->ReportAggregatesOnly(true);
 BENCHMARK(millionPacketsThroughStandinThreads)
     ->Arg(1000000)
     ->Iterations(1)
@@ -173,9 +206,13 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printAdded("packet by onStreamData", "packetThroughOnStreamData",
+    reporter.printAdded("packet by onStreamData, log off", "packetThroughOnStreamData",
                         "packetToDecoderDirectly");
-    reporter.printAdded("frame by onDecodedFrame", "frameThroughOnDecodedFrame",
+    reporter.printAdded("packet by onStreamData, log at info", "packetThroughOnStreamDataAtInfo",
+                        "packetToDecoderDirectly");
+    reporter.printAdded("frame by onDecodedFrame, log off", "frameThroughOnDecodedFrame",
+                        "frameToHostDirectly");
+    reporter.printAdded("frame by onDecodedFrame, log at info", "frameThroughOnDecodedFrameAtInfo",
                         "frameToHostDirectly");
     benchmark::Shutdown();
     return 0;

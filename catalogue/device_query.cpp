@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/log/field_log.h"
+#include "core/log/vendor_call.h"
 #include "core/sdk/hcnetsdk.h"
 #include "xmlrpc/rpc_value.h"
 
@@ -70,9 +72,18 @@ int queryDevice(const DeviceLogin& login, char* buffer, std::uint32_t capacity,
 
     ChannelConfig config{};  // zero-filled: no byte the SDK leaves alone is indeterminate
     std::uint32_t returned = 0;
-    if (NET_DVR_GetDVRConfig(login.sdkUserId, sdk::channelConfigCommand, 0, config.data(),
-                             static_cast<std::uint32_t>(config.size()), &returned) == 0)
-        return ZV_FAILED;
+    const sdk::Bool read =
+        NET_DVR_GetDVRConfig(login.sdkUserId, sdk::channelConfigCommand, 0, config.data(),
+                             static_cast<std::uint32_t>(config.size()), &returned);
+    log::sdkCall("NET_DVR_GetDVRConfig",
+                 {{"user", login.sdkUserId},
+                  {"command", sdk::channelConfigCommand},
+                  {"channel", 0},
+                  {"buffer", static_cast<const void*>(config.data())},
+                  {"bufferSize", config.size()},
+                  {"bytesReturned", returned}},
+                 read, read == 0, "returns -1");
+    if (read == 0) return ZV_FAILED;
 
     if (count > 0) {
         const std::uint32_t base = channelBase(config);
@@ -87,7 +98,11 @@ int queryDevice(const DeviceLogin& login, char* buffer, std::uint32_t capacity,
     // it fits. The writing allocates nothing, so the buffer is either left
     // alone or gets the whole text.
     const std::size_t size = root.xmlTextLength();
-    if (size > capacity) return ZV_BUFFER_TOO_SMALL;
+    if (size > capacity) {
+        log::info() << "the catalogue text of " << size << " bytes does not fit the buffer of "
+                    << capacity << " bytes: returns 1, the buffer is untouched";
+        return ZV_BUFFER_TOO_SMALL;
+    }
     root.writeXmlText(buffer);
     if (length != nullptr) *length = static_cast<std::uint32_t>(size);
     return ZV_DONE;

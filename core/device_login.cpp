@@ -7,6 +7,8 @@
 #include <exception>
 
 #include "core/device_address.h"
+#include "core/log/field_log.h"
+#include "core/log/vendor_call.h"
 #include "core/platform.h"
 #include "core/sdk/hcnetsdk.h"
 #include "zvplugin.h"
@@ -36,7 +38,11 @@ std::int32_t channelTotal(const sdk::DeviceInfo& info) {
 DeviceLogin* login(const char* address, const char* userName, const char* password) {
     char host[hostBufferSize] = {};
     std::uint16_t port = 0;
-    if (!parseDeviceAddress(address, host, port)) return nullptr;
+    if (!parseDeviceAddress(address, host, port)) {
+        log::error() << "the address " << log::quoted(address)
+                     << " is not of the form zv://HOST:PORT: no vendor call";
+        return nullptr;
+    }
 
     sdk::LoginRequest request{};
     sdk::DeviceInfo info{};
@@ -47,41 +53,64 @@ DeviceLogin* login(const char* address, const char* userName, const char* passwo
     request.asyncLogin = 0;
 
     const std::int32_t userId = NET_DVR_Login_V40(&request, &info);
-    wipe(&request, sizeof(request));
     if (userId < 0) {
         const std::uint32_t code = NET_DVR_GetLastError();
+        log::sdkRefusal("NET_DVR_Login_V40",
+                        {log::fields("request", request), log::fields("info", info)}, userId, code,
+                        "no login");
+        wipe(&request, sizeof(request));
         char message[loginMessageSize] = {};
         std::snprintf(message, sizeof(message), "login err=%d", static_cast<int>(code));
         debugOutput(message);
         return nullptr;
     }
+    log::sdkCall("NET_DVR_Login_V40", {log::fields("request", request), log::fields("info", info)},
+                 userId, false);
+    wipe(&request, sizeof(request));
 
     try {
         DeviceLogin* record = new DeviceLogin;
         record->sdkUserId = userId;
         record->channelCount = channelTotal(info);
+        log::info() << "logged in to " << log::quoted(host) << " port " << port << " as "
+                    << log::quoted(userName) << ": login=" << log::address(record) << ", user id "
+                    << userId << ", " << record->channelCount << " channels";
         return record;
     } catch (const std::exception& error) {
         debugOutput(error.what());
+        log::error() << "no memory for the login record (" << log::quoted(error.what())
+                     << "): the device session is ended again";
         // A login the host never learns of would hold a device session forever.
-        NET_DVR_Logout(userId);
+        const sdk::Bool loggedOut = NET_DVR_Logout(userId);
+        log::sdkCall("NET_DVR_Logout", {{"user", userId}}, loggedOut, loggedOut == 0);
         return nullptr;
     }
 }
 
 void logout(DeviceLogin& login) {
-    if (login.sdkUserId >= 0) {
-        NET_DVR_Logout(login.sdkUserId);
+    const std::int32_t userId = login.sdkUserId;
+    if (userId >= 0) {
+        const sdk::Bool loggedOut = NET_DVR_Logout(userId);
+        log::sdkCall("NET_DVR_Logout", {{"user", userId}}, loggedOut, loggedOut == 0,
+                     "the record is freed all the same");
         login.sdkUserId = noSdkUser;
     }
+    log::flushRepeats();
+    log::info() << "logged out login=" << log::address(&login) << ", user id " << userId;
     delete &login;
 }
 
 int hello(const DeviceLogin& login) {
-    if (login.sdkUserId < 0) return ZV_FAILED;
+    if (login.sdkUserId < 0) {
+        log::error() << "login=" << log::address(&login) << " holds no device session";
+        return ZV_FAILED;
+    }
     std::array<unsigned char, sdk::workStateSize> workState;
-    const bool answered = NET_DVR_GetDVRWorkState_V30(login.sdkUserId, workState.data()) != 0;
-    return answered ? ZV_DONE : ZV_FAILED;
+    const sdk::Bool answered = NET_DVR_GetDVRWorkState_V30(login.sdkUserId, workState.data());
+    log::sdkCall("NET_DVR_GetDVRWorkState_V30",
+                 {{"user", login.sdkUserId}, {"workState", static_cast<void*>(workState.data())}},
+                 answered, answered == 0, "the device does not answer: returns -1");
+    return answered != 0 ? ZV_DONE : ZV_FAILED;
 }
 
 }  // namespace zv

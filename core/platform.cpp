@@ -1,11 +1,20 @@
 #include "core/platform.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 // Natively the debugger output is provided by the stand-in libraries, which
 // keep the text for tests to read.
@@ -26,6 +35,18 @@ std::tm toTm(const LocalTime& fields) {
     tm.tm_year = fields.yearsSince1900;
     tm.tm_isdst = -1;
     return tm;
+}
+
+UtcTime fromTm(const std::tm& tm, int millisecond) {
+    UtcTime time;
+    time.year = tm.tm_year + 1900;
+    time.month = tm.tm_mon + 1;
+    time.day = tm.tm_mday;
+    time.hour = tm.tm_hour;
+    time.minute = tm.tm_min;
+    time.second = tm.tm_sec;
+    time.millisecond = millisecond;
+    return time;
 }
 
 }  // namespace
@@ -52,6 +73,93 @@ bool fromLocalTime(const LocalTime& fields, std::int64_t& seconds) {
     return true;
 }
 
+EnvironmentValue environmentText(const char* name, char* buffer, std::size_t size) {
+    if (size == 0 || size > 0x7FFFFFFF) return EnvironmentValue::tooLong;
+    SetLastError(ERROR_SUCCESS);
+    const DWORD length = GetEnvironmentVariableA(name, buffer, static_cast<DWORD>(size));
+    // 0: not set, or set to an empty text; size or more: it did not fit.
+    if (length == 0) {
+        buffer[0] = '\0';
+        return GetLastError() == ERROR_SUCCESS ? EnvironmentValue::copied
+                                               : EnvironmentValue::missing;
+    }
+    return length < size ? EnvironmentValue::copied : EnvironmentValue::tooLong;
+}
+
+UtcTime utcNow() {
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    UtcTime time;
+    time.year = now.wYear;
+    time.month = now.wMonth;
+    time.day = now.wDay;
+    time.hour = now.wHour;
+    time.minute = now.wMinute;
+    time.second = now.wSecond;
+    time.millisecond = now.wMilliseconds;
+    return time;
+}
+
+bool toUtcTime(std::int64_t seconds, UtcTime& out) {
+    const __time64_t value = seconds;
+    std::tm tm{};
+    if (_gmtime64_s(&tm, &value) != 0) return false;
+    out = fromTm(tm, 0);
+    return true;
+}
+
+std::uint64_t currentThreadId() { return GetCurrentThreadId(); }
+
+std::int64_t steadyMicroseconds() {
+    LARGE_INTEGER count;
+    LARGE_INTEGER frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    const std::int64_t ticks = count.QuadPart;
+    const std::int64_t perSecond = frequency.QuadPart;
+    return ticks / perSecond * 1000000 + ticks % perSecond * 1000000 / perSecond;
+}
+
+bool AppendFile::open(const char* path) {
+    close();
+    const HANDLE file =
+        CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return false;
+    }
+    LARGE_INTEGER size;
+    bytes = GetFileSizeEx(file, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
+    handle = reinterpret_cast<std::intptr_t>(file);
+    return true;
+}
+
+bool AppendFile::write(const char* data, std::size_t size) {
+    if (handle == closed) return false;
+    DWORD written = 0;
+    if (!WriteFile(reinterpret_cast<HANDLE>(handle), data, static_cast<DWORD>(size), &written,
+                   nullptr)) {
+        error = GetLastError();
+        return false;
+    }
+    bytes += written;
+    return written == size;
+}
+
+void AppendFile::close() {
+    if (handle == closed) return;
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
+    handle = closed;
+    bytes = 0;
+}
+
+bool replaceFile(const char* from, const char* to, std::uint32_t& error) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return true;
+    error = GetLastError();
+    return false;
+}
+
 #else
 
 void sleepMs(unsigned milliseconds) {
@@ -74,6 +182,78 @@ bool fromLocalTime(const LocalTime& fields, std::int64_t& seconds) {
     if (value < 0) return false;
     seconds = value;
     return true;
+}
+
+EnvironmentValue environmentText(const char* name, char* buffer, std::size_t size) {
+    if (size == 0) return EnvironmentValue::tooLong;
+    const char* value = std::getenv(name);
+    buffer[0] = '\0';
+    if (value == nullptr) return EnvironmentValue::missing;
+    const std::size_t length = std::strlen(value);
+    if (length >= size) return EnvironmentValue::tooLong;
+    std::memcpy(buffer, value, length + 1);
+    return EnvironmentValue::copied;
+}
+
+UtcTime utcNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm tm{};
+    gmtime_r(&now.tv_sec, &tm);
+    return fromTm(tm, static_cast<int>(now.tv_nsec / 1000000));
+}
+
+bool toUtcTime(std::int64_t seconds, UtcTime& out) {
+    const std::time_t value = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    if (gmtime_r(&value, &tm) == nullptr) return false;
+    out = fromTm(tm, 0);
+    return true;
+}
+
+std::uint64_t currentThreadId() { return static_cast<std::uint64_t>(syscall(SYS_gettid)); }
+
+std::int64_t steadyMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+bool AppendFile::open(const char* path) {
+    close();
+    const int file = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (file < 0) {
+        error = static_cast<std::uint32_t>(errno);
+        return false;
+    }
+    struct stat status {};
+    bytes = fstat(file, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    handle = file;
+    return true;
+}
+
+bool AppendFile::write(const char* data, std::size_t size) {
+    if (handle == closed) return false;
+    const ssize_t written = ::write(static_cast<int>(handle), data, size);
+    if (written < 0) {
+        error = static_cast<std::uint32_t>(errno);
+        return false;
+    }
+    bytes += static_cast<std::uint64_t>(written);
+    return static_cast<std::size_t>(written) == size;
+}
+
+void AppendFile::close() {
+    if (handle == closed) return;
+    ::close(static_cast<int>(handle));
+    handle = closed;
+    bytes = 0;
+}
+
+bool replaceFile(const char* from, const char* to, std::uint32_t& error) {
+    if (std::rename(from, to) == 0) return true;
+    error = static_cast<std::uint32_t>(errno);
+    return false;
 }
 
 #endif

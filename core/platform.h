@@ -1,6 +1,7 @@
 #pragma once
 // The few operating-system services the plug-in uses. This is the only place
 // that knows which platform it runs on.
+#include <cstddef>
 #include <cstdint>
 
 namespace zv {
@@ -40,5 +41,64 @@ bool toLocalTime(std::int64_t seconds, LocalTime& out);
 // decide on daylight saving; out-of-range days carry into the next month.
 // A moment before 1970 counts as a failure on every target.
 bool fromLocalTime(const LocalTime& fields, std::int64_t& seconds);
+
+// What reading an environment variable into a buffer gave.
+enum class EnvironmentValue { missing, copied, tooLong };
+
+// Copies the value of an environment variable of this process, terminated,
+// into the buffer. On Windows the process block is read (what
+// SetEnvironmentVariableA set), not the runtime's copy.
+EnvironmentValue environmentText(const char* name, char* buffer, std::size_t size);
+
+// The calendar fields of the current moment in UTC, to the millisecond.
+struct UtcTime {
+    int year = 0;
+    int month = 0;  // from 1
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+};
+UtcTime utcNow();
+
+// Converts seconds since 1970 to UTC calendar fields; false for a moment the
+// runtime cannot convert.
+bool toUtcTime(std::int64_t seconds, UtcTime& out);
+
+// The operating system's number of the calling thread.
+std::uint64_t currentThreadId();
+
+// A steady clock in microseconds, for measuring waits.
+std::int64_t steadyMicroseconds();
+
+// A file opened for appending. Its operations report success; the system's
+// error code of the last failure is kept.
+class AppendFile {
+public:
+    AppendFile() = default;
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    // Opens (creating it when missing) with others free to read, write,
+    // rename and delete it; size() is then the file's size.
+    bool open(const char* path);
+    bool isOpen() const { return handle != closed; }
+    // Writes all bytes at the end of the file in one call.
+    bool write(const char* data, std::size_t size);
+    void close();
+    std::uint64_t size() const { return bytes; }
+    std::uint32_t lastError() const { return error; }
+
+private:
+    static constexpr std::intptr_t closed = -1;
+    std::intptr_t handle = closed;
+    std::uint64_t bytes = 0;
+    std::uint32_t error = 0;
+};
+
+// Renames a closed file, replacing what the new name held; false (with the
+// system's error code) when the system refuses.
+bool replaceFile(const char* from, const char* to, std::uint32_t& error);
 
 }  // namespace zv

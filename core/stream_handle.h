@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/stream_statistics.h"
 #include "zvplugin.h"
 
 namespace zv {
@@ -23,6 +24,8 @@ struct StreamHandle {
     std::atomic<std::uint8_t> stopping{0};
     std::int32_t decoderPort = noDecoderPort;  // live only
     std::uint32_t endTime = 0;                 // playback only: end of the range
+    PacketCounts packetCounts;                 // live only, delivery thread
+    FrameCounts frameCounts;                   // live only, decoder thread
 };
 
 }  // namespace zv

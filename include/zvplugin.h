@@ -147,7 +147,9 @@ ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(FrameDescriptor, audioData
 
 /* The host's decoded-frame callback (callee-cleans). Threads: it runs on the
  * decoding library's thread of the stream, never on the host's own, once per
- * decoded frame, with the userData given at open; its result is ignored.
+ * decoded frame, with the userData given at open; its result is ignored. A
+ * frame the decoding library hands over without frame information is not
+ * delivered (the stream's statistics in the field log count it).
  * While it runs, that stream's decoding waits. When net_realClose returns, no
  * callback of that stream is running and none will start. Never call
  * net_realClose from inside a frame callback: the close waits for the

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "core/log/field_log.h"
+#include "core/log/vendor_call.h"
 #include "core/sdk/hcnetsdk.h"
 
 namespace zv {
@@ -25,7 +27,11 @@ constexpr std::uint32_t imageLevels[] = {0, 25, 50, 75, 100, 128, 160, 192, 224,
 
 constexpr std::int32_t lastImageType = 6;
 
-bool hasSdkStream(const StreamHandle& stream) { return stream.sdkHandle >= 0; }
+bool hasSdkStream(const StreamHandle& stream) {
+    if (stream.sdkHandle >= 0) return true;
+    log::error() << "stream=" << log::address(&stream) << " holds no vendor stream: nothing sent";
+    return false;
+}
 
 std::uint32_t presetCruiseCommand(std::int32_t code) {
     for (const CodeCommand& entry : presetCruiseCommands)
@@ -37,58 +43,118 @@ std::uint32_t presetCruiseCommand(std::int32_t code) {
 
 int ptzControl(const StreamHandle& stream, std::int32_t code, std::int32_t value) {
     if (!hasSdkStream(stream)) return ZV_FAILED;
-    if (code < 0 || code >= static_cast<std::int32_t>(std::size(ptzCommands))) return ZV_FAILED;
-    const bool done = NET_DVR_PTZControl(stream.sdkHandle, ptzCommands[code],
-                                         static_cast<std::uint32_t>(value)) != 0;
-    return done ? ZV_DONE : ZV_FAILED;
+    if (code < 0 || code >= static_cast<std::int32_t>(std::size(ptzCommands))) {
+        log::error() << "code " << code << " is not a pan-tilt-zoom code (0 to "
+                     << std::size(ptzCommands) - 1 << "): nothing sent";
+        return ZV_FAILED;
+    }
+    const std::uint32_t command = ptzCommands[code];
+    const auto sdkValue = static_cast<std::uint32_t>(value);
+    const sdk::Bool done = NET_DVR_PTZControl(stream.sdkHandle, command, sdkValue);
+    log::sdkCall("NET_DVR_PTZControl",
+                 {{"playHandle", stream.sdkHandle}, {"command", command}, {"value", sdkValue}},
+                 done, done == 0);
+    return done != 0 ? ZV_DONE : ZV_FAILED;
 }
 
 int ptzPresetAndCruise(const StreamHandle& stream, std::int32_t selector, std::int32_t code,
                        std::int32_t value, std::int32_t cruiseRoute, std::int32_t cruisePoint) {
     const std::uint32_t command = presetCruiseCommand(code);
-    if (selector == 0)
-        return NET_DVR_PTZPreset(stream.sdkHandle, command, static_cast<std::uint32_t>(value));
-    return NET_DVR_PTZCruise(stream.sdkHandle, command, static_cast<std::uint32_t>(cruiseRoute),
-                             static_cast<std::uint32_t>(cruisePoint),
-                             static_cast<std::uint32_t>(value));
+    const auto sdkValue = static_cast<std::uint32_t>(value);
+    if (selector == 0) {
+        const sdk::Bool done = NET_DVR_PTZPreset(stream.sdkHandle, command, sdkValue);
+        log::sdkCall("NET_DVR_PTZPreset",
+                     {{"playHandle", stream.sdkHandle}, {"command", command}, {"value", sdkValue}},
+                     done, done == 0);
+        return done;
+    }
+    const auto route = static_cast<std::uint32_t>(cruiseRoute);
+    const auto point = static_cast<std::uint32_t>(cruisePoint);
+    const sdk::Bool done = NET_DVR_PTZCruise(stream.sdkHandle, command, route, point, sdkValue);
+    log::sdkCall("NET_DVR_PTZCruise",
+                 {{"playHandle", stream.sdkHandle},
+                  {"command", command},
+                  {"route", route},
+                  {"point", point},
+                  {"value", sdkValue}},
+                 done, done == 0);
+    return done;
 }
 
 int remoteControl(std::int32_t sdkUserId, const StreamHandle& stream, std::int32_t type,
                   std::int32_t target, std::int32_t levelStep) {
-    if (levelStep < 1 || levelStep > static_cast<std::int32_t>(std::size(imageLevels)))
+    if (levelStep < 1 || levelStep > static_cast<std::int32_t>(std::size(imageLevels))) {
+        log::error() << "level step " << levelStep << " is outside 1 to " << std::size(imageLevels)
+                     << ": nothing sent, returns -2";
         return ZV_LEVEL_OUT_OF_RANGE;
+    }
     if (type == 0) {
         // The client-side picture values of this stream; the answer is not ours to report.
-        NET_DVR_ClientSetVideoEffect(stream.sdkHandle, sdk::videoEffectReset, sdk::videoEffectReset,
-                                     sdk::videoEffectReset, sdk::videoEffectReset);
+        const sdk::Bool done = NET_DVR_ClientSetVideoEffect(
+            stream.sdkHandle, sdk::videoEffectReset, sdk::videoEffectReset, sdk::videoEffectReset,
+            sdk::videoEffectReset);
+        log::sdkCall("NET_DVR_ClientSetVideoEffect",
+                     {{"playHandle", stream.sdkHandle},
+                      {"brightness", sdk::videoEffectReset},
+                      {"contrast", sdk::videoEffectReset},
+                      {"saturation", sdk::videoEffectReset},
+                      {"hue", sdk::videoEffectReset}},
+                     done, done == 0, "returns 0 all the same");
         return ZV_DONE;
     }
-    if (type < 0 || type > lastImageType) return ZV_DONE;  // no action for these types
+    if (type < 0 || type > lastImageType) {
+        log::trace() << "type " << type << " has no action: returns 0";
+        return ZV_DONE;
+    }
 
     sdk::ImageAdjustRequest request{};
     request.target = static_cast<std::uint32_t>(target);
     request.parameter = static_cast<std::uint32_t>(type - 1);
     request.level = imageLevels[levelStep - 1];
-    const bool done =
-        NET_DVR_RemoteControl(sdkUserId, sdk::imageAdjustCommand, &request, sizeof request) != 0;
-    return done ? ZV_DONE : ZV_FAILED;
+    const sdk::Bool done =
+        NET_DVR_RemoteControl(sdkUserId, sdk::imageAdjustCommand, &request, sizeof request);
+    log::sdkCall("NET_DVR_RemoteControl",
+                 {{"user", sdkUserId},
+                  {"command", sdk::imageAdjustCommand},
+                  log::fields("input", request),
+                  {"inputSize", sizeof request}},
+                 done, done == 0);
+    return done != 0 ? ZV_DONE : ZV_FAILED;
 }
 
 int captureJpeg(std::int32_t sdkUserId, const StreamHandle& stream, const char* fileName,
                 std::int32_t channel) {
     if (!hasSdkStream(stream)) return ZV_FAILED;
     sdk::JpegRequest request{sdk::jpegSize, sdk::jpegQuality};
-    if (NET_DVR_CaptureJPEGPicture(sdkUserId, channel, &request, const_cast<char*>(fileName)) != 0)
+    const sdk::Bool done =
+        NET_DVR_CaptureJPEGPicture(sdkUserId, channel, &request, const_cast<char*>(fileName));
+    if (done != 0) {
+        log::sdkCall("NET_DVR_CaptureJPEGPicture",
+                     {{"user", sdkUserId},
+                      {"channel", channel},
+                      log::fields("request", request),
+                      {"fileName", fileName}},
+                     done, false);
         return ZV_DONE;
+    }
     // A refusal must never read as success, also when the SDK names no code.
     const std::uint32_t code = NET_DVR_GetLastError();
+    log::sdkRefusal("NET_DVR_CaptureJPEGPicture",
+                    {{"user", sdkUserId},
+                     {"channel", channel},
+                     log::fields("request", request),
+                     {"fileName", fileName}},
+                    done, code, "the error code is the result");
     return code != 0 ? static_cast<int>(code) : ZV_FAILED;
 }
 
 int registerDrawCallback(const StreamHandle& stream, void* drawCallback, void* drawUser) {
     if (!hasSdkStream(stream)) return ZV_FAILED;
-    const bool done = NET_DVR_RigisterDrawFun(stream.sdkHandle, drawCallback, drawUser) != 0;
-    return done ? ZV_DONE : ZV_FAILED;
+    const sdk::Bool done = NET_DVR_RigisterDrawFun(stream.sdkHandle, drawCallback, drawUser);
+    log::sdkCall("NET_DVR_RigisterDrawFun",
+                 {{"playHandle", stream.sdkHandle}, {"callback", drawCallback}, {"user", drawUser}},
+                 done, done == 0);
+    return done != 0 ? ZV_DONE : ZV_FAILED;
 }
 
 }  // namespace zv

@@ -20,6 +20,14 @@ std::uintptr_t offsetAddress(std::uintptr_t data, std::int32_t offset) {
     return data + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(offset));
 }
 
+void countFrame(FrameCounts& counts, std::uint32_t mediaKind) {
+    switch (mediaKind) {
+    case ZV_MEDIA_PICTURE: ++counts.pictures; break;
+    case ZV_MEDIA_AUDIO: ++counts.audioBlocks; break;
+    default: ++counts.others; break;
+    }
+}
+
 void describePicture(FrameDescriptor& frame, const decoder::DecodedFrameInfo& info) {
     frame.mediaKind = ZV_MEDIA_PICTURE;
     frame.width = info.width;
@@ -64,10 +72,18 @@ void ZV_VENDOR_CALL onDecodedFrame(std::int32_t, char* data, std::int32_t size,
                                    decoder::DecodedFrameInfo* info, void* user,
                                    std::int32_t) noexcept {
     if (user == nullptr) return;
-    const StreamHandle& stream = *static_cast<const StreamHandle*>(user);
+    StreamHandle& stream = *static_cast<StreamHandle*>(user);
     const ZvFrameCallback frameCallback = stream.frameCallback;
     if (frameCallback == nullptr) return;
+    FrameCounts& counts = stream.frameCounts;
+    // Without frame information there is nothing to describe: the frame is
+    // dropped, and the stream's statistics count it.
+    if (info == nullptr) {
+        ++counts.withoutInfo;
+        return;
+    }
     const FrameDescriptor frame = describeFrame(*info, data, size);
+    countFrame(counts, frame.mediaKind);
     frameCallback(&frame, stream.userData);
 }
 

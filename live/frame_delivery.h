@@ -12,7 +12,8 @@ FrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
                               std::int32_t size) noexcept;
 
 // The decoding library's decode callback; the user value is the stream's
-// StreamHandle. Calls the host's frame callback once, on this thread.
+// StreamHandle. Calls the host's frame callback once, on this thread; a frame
+// without frame information (a null info) is dropped and counted instead.
 void ZV_VENDOR_CALL onDecodedFrame(std::int32_t port, char* data, std::int32_t size,
                                    decoder::DecodedFrameInfo* info, void* user,
                                    std::int32_t reserved) noexcept;

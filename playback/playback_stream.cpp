@@ -4,6 +4,9 @@
 #include <new>
 
 #include "core/decimal_text.h"
+#include "core/log/field_log.h"
+#include "core/log/line_stamp.h"
+#include "core/log/vendor_call.h"
 #include "core/sdk/hcnetsdk.h"
 #include "playback/device_time.h"
 
@@ -14,7 +17,10 @@ StreamHandle* openPlayback(const DeviceLogin& login, const char* channel, std::u
                            void* userData) {
     // The record is freed on every way out except the successful one.
     std::unique_ptr<StreamHandle> stream(new (std::nothrow) StreamHandle);
-    if (stream == nullptr) return nullptr;
+    if (stream == nullptr) {
+        log::error() << "no memory for the stream record";
+        return nullptr;
+    }
     stream->window = window;
     stream->frameCallback = frameCallback;
     stream->userData = userData;
@@ -26,16 +32,45 @@ StreamHandle* openPlayback(const DeviceLogin& login, const char* channel, std::u
     const std::int32_t channelNumber = parseDecimal(channel);
     stream->sdkHandle =
         NET_DVR_PlayBackByTime(login.sdkUserId, channelNumber, &start, &end, window);
+    log::sdkCall("NET_DVR_PlayBackByTime",
+                 {{"user", login.sdkUserId},
+                  {"channel", channelNumber},
+                  log::fields("start", start),
+                  log::fields("end", end),
+                  {"window", window}},
+                 stream->sdkHandle, stream->sdkHandle < 0, "returns null");
     if (stream->sdkHandle < 0) return nullptr;
 
     // Starts the playback just opened; a failure here still leaves it open.
-    NET_DVR_PlayBackControl(stream->sdkHandle, sdk::playbackStart, 0, nullptr);
+    const sdk::Bool started =
+        NET_DVR_PlayBackControl(stream->sdkHandle, sdk::playbackStart, 0, nullptr);
+    log::sdkCall("NET_DVR_PlayBackControl",
+                 {{"playHandle", stream->sdkHandle},
+                  {"code", sdk::playbackStart},
+                  {"inValue", 0},
+                  {"outValue", static_cast<void*>(nullptr)}},
+                 started, started == 0, "the playback stays open");
+    if (log::Line line = log::info(); line.active()) {
+        line << "opened playback stream=" << log::address(stream.get()) << " of channel "
+             << channelNumber << " for login=" << log::address(&login) << " from ";
+        log::writeUtc(line.text(), startTime);
+        line << " to ";
+        log::writeUtc(line.text(), endTime);
+        line << ": playback handle " << stream->sdkHandle;
+    }
     return stream.release();
 }
 
 void closePlayback(StreamHandle& stream) {
+    log::flushRepeats();
     stream.stopping.store(1);
-    if (stream.sdkHandle >= 0) NET_DVR_StopPlayBack(stream.sdkHandle);
+    if (stream.sdkHandle >= 0) {
+        const sdk::Bool stopped = NET_DVR_StopPlayBack(stream.sdkHandle);
+        log::sdkCall("NET_DVR_StopPlayBack", {{"playHandle", stream.sdkHandle}}, stopped,
+                     stopped == 0);
+    }
+    log::info() << "closed playback stream=" << log::address(&stream) << " (playback handle "
+                << stream.sdkHandle << ")";
     delete &stream;
 }
 

@@ -120,6 +120,23 @@ TEST_F(FrameDeliveryTest, EachFrameReachesTheHostOnceInOrder) {
     }
 }
 
+// Without frame information there is nothing to describe: the frame never
+// reaches the host (nothing is read through the null pointer), and the
+// stream counts it.
+TEST_F(FrameDeliveryTest, AFrameWithoutFrameInformationIsDroppedAndCounted) {
+    const DecodedFrameInfo info{16, 16, 7, 1, 25};
+    ASSERT_EQ(zvsim_deliverFrame(port, nullptr, buffer, 8), 1);
+    ASSERT_EQ(zvsim_deliverFrame(port, &info, buffer, 8), 1);
+    ASSERT_EQ(zvsim_deliverFrame(port, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(zvsim_waitFrames(port), 1);
+    const auto seen = FrameSink::take();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].frame.timeStamp, 7u);
+    const auto& record = *reinterpret_cast<const zv::StreamHandle*>(stream);
+    EXPECT_EQ(record.frameCounts.withoutInfo, 2u);
+    EXPECT_EQ(record.frameCounts.pictures, 1u);
+}
+
 // Packets the decoder takes come back as frames, all on the stand-ins' threads.
 TEST_F(FrameDeliveryTest, DecodedPacketsBecomeFrames) {
     const DecodedFrameInfo info{32, 16, 5, 3, 25};

@@ -1,7 +1,10 @@
 // The plug-in's packet and frame paths allocate nothing, shown by counting
 // every allocation made outside the stand-ins while packets and frames flow.
 #include <atomic>
+#include <filesystem>
+#include <string>
 
+#include "core/log/field_log.h"
 #include "core/sdk/playctrl.h"
 #include "live/live_stream.h"
 #include "tests/support/allocation_hook.h"
@@ -43,6 +46,38 @@ TEST_F(LiveAllocationTest, PacketAndFramePathsAllocateNothing) {
     EXPECT_EQ(pluginAllocations, 0);
     EXPECT_GT(framesSeen.load(), 0);
     zv::closeLive(*stream);
+}
+
+// With the field log on, the header path writes lines (at trace every
+// decoder call) and the close a statistics line: none of it allocates.
+TEST_F(LiveAllocationTest, TheFieldLogAllocatesNothing) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "zv-live-allocation.log").string();
+    std::filesystem::remove(path);
+    const zv::decoder::DecodedFrameInfo info{64, 32, 1, 3, 25};
+    const std::vector<char> picture(64 * 32 * 3 / 2, 0x20);
+    const unsigned char header[] = {0x49, 0x4d, 0x4b, 0x48};
+    const unsigned char packet[188] = {0x47};
+    for (const char* level : {"info", "trace"}) {
+        zv::log::apply(zv::log::settingsFrom(level, path.c_str(), nullptr));
+        zvsim_decodeEachInput(&info, picture.data(), static_cast<int>(picture.size()));
+        zv::StreamHandle* stream = zv::openLive(login, 1, nullptr, countFrame, nullptr, nullptr);
+        ASSERT_NE(stream, nullptr);
+        const std::int32_t handle = stream->sdkHandle;
+        zvsim_queueResult("PlayM4_InputData", 0);
+        allocation_hook::arm();
+        zvsim_deliverPacket(handle, 1, header, sizeof header);
+        zvsim_deliverPackets(handle, 2, packet, sizeof packet, 50);
+        zvsim_waitPackets(handle);
+        zvsim_waitFrames(0);
+        zvsim_deliverFrame(0, nullptr, nullptr, 0);
+        zvsim_waitFrames(0);
+        zv::closeLive(*stream);
+        EXPECT_EQ(allocation_hook::disarm(), 0) << level;
+    }
+    zv::log::apply(zv::log::LogSettings{});
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+    std::filesystem::remove(path);
 }
 
 // The counter sees allocations the plug-in makes, so the zero above means something.

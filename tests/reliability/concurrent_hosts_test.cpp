@@ -3,11 +3,16 @@
 // control, playback with its transport, closes and logout. net_init comes
 // once before and net_uninit once after; every record is freed (the
 // sanitizer builds check that) and every stand-in resource is given back.
+// A second ctest entry runs it with the field log at trace into a file
+// (ZV_LOG, ZV_LOG_FILE): every line written then must be whole.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +125,8 @@ TEST_F(ConcurrentHostsTest, HostsRunTheRoadAtOnce) {
     const std::vector<unsigned char> picture(16 * 16 * 3 / 2, 0x10);
     zvsim_decodeEachInput(&frame, picture.data(), static_cast<int>(picture.size()));
 
+    const char* logFile = std::getenv("ZV_LOG_FILE");
+    if (logFile != nullptr) std::remove(logFile);  // the log opens at the first export
     EXPECT_EQ(net_init(), 0);
     std::vector<Host> state(hosts);
     std::vector<std::thread> threads;
@@ -149,6 +156,24 @@ TEST_F(ConcurrentHostsTest, HostsRunTheRoadAtOnce) {
                 static_cast<long long>(roads), static_cast<long long>(operations));
     for (const char* resource : {"login", "live", "playback", "port"})
         EXPECT_EQ(zvsim_openCount(resource), 0) << resource;
+
+    if (logFile == nullptr) return;
+    const std::regex lineForm(
+        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z \d+ (error|info|trace) [A-Za-z_-]+: [ -~]*)");
+    std::ifstream file(logFile, std::ios::binary);
+    std::int64_t lines = 0;
+    std::int64_t statistics = 0;
+    for (std::string line; std::getline(file, line); ++lines) {
+        EXPECT_TRUE(std::regex_match(line, lineForm)) << line;
+        if (line.find(" info net_realClose: statistics of stream=") != std::string::npos)
+            ++statistics;
+    }
+    std::printf("%lld lines in the field log\n", static_cast<long long>(lines));
+    // A call line and a result line for every export call at least.
+    EXPECT_GE(lines, 2 * operations);
+    EXPECT_EQ(statistics, roads);  // one decoded stream per road
+    file.close();
+    if (!HasFailure()) std::remove(logFile);
 }
 
 }  // namespace

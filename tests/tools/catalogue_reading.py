@@ -30,7 +30,7 @@ def main():
     parser.add_argument("--emulator", default="")
     parser.add_argument("--reference", required=True)
     args = parser.parse_args()
-    env = {k: v for k, v in os.environ.items() if not k.startswith("ZVSIM_")}
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("ZVSIM_", "ZV_LOG"))}
     env.update(ZV_PASSWORD="zvsim", ZVSIM_CHANNELS="3")
     command = ([args.emulator] if args.emulator else []) + [args.zvhost]
     run = subprocess.run(command + ["catalogue", "zv://127.0.0.1:8000", "--xml"], env=env,

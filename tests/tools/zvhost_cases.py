@@ -20,8 +20,10 @@ PASSWORD = "S3cret-Pw"  # distinctive, so that any echo of it is found
 SIM = {"ZVSIM_PASSWORD": PASSWORD, "ZVSIM_CLOCK_SCALE": "100"}
 WITH_PASSWORD = dict(SIM, ZV_PASSWORD=PASSWORD)
 
-# group, arguments, environment, exit code, patterns that the output must hold,
-# files that must exist afterwards (with their kind)
+# group, arguments, environment, exit code, patterns that the output must hold
+# (those that begin "log:" the plug-in's log file of the case instead), files
+# that must exist afterwards (with their kind: "log" is the plug-in's log,
+# whose every line must be a well-formed line of plain ASCII)
 CASES = [
     ("usage", ["--help"], {}, 0, [r"Usage: zvhost", r"ZV_PASSWORD", r"Exit codes"], []),
     ("usage", [], {}, 1, [r"no command given", r"zvhost --help"], []),
@@ -32,6 +34,9 @@ CASES = [
     ("usage", ["login", DEVICE, "--channel", "x1"], WITH_PASSWORD, 1, [r"not a whole number"], []),
     ("usage", ["--plugin", "no-such-plugin.dll", "login", DEVICE], WITH_PASSWORD, 2,
      [r"cannot use the plug-in no-such-plugin\.dll"], []),
+    ("usage", ["login", DEVICE, "--log", "loud"], WITH_PASSWORD, 1,
+     [r"log level \"loud\" is not error, info or trace"], []),
+    ("usage", ["login", DEVICE, "--log"], WITH_PASSWORD, 1, [r"option --log needs a value"], []),
 
     ("login", ["login", DEVICE], WITH_PASSWORD, 0,
      [r"ok    net_init\(\) -> 0", r"ok    net_vendorGet\(\) -> \"zv\"",
@@ -40,6 +45,22 @@ CASES = [
       r"ok    net_uninit\(\) -> 1", r"Every step succeeded"], []),
     ("login", ["login", DEVICE], dict(SIM, ZV_PASSWORD="wrong"), 5,
      [r"FAIL  net_login.* -> null: the device refused the login", r"exit code 5"], []),
+    ("login", ["login", DEVICE], dict(SIM, ZV_PASSWORD="wrong"), 5,
+     [r"FAIL  net_login.*\r?\n        run again with --log error \(or info, trace\) to see what the "
+      r"plug-in asked of the vendor libraries"], []),
+    ("login", ["login", DEVICE, "--log", "error"], dict(SIM, ZV_PASSWORD="wrong"), 5,
+     [r"the plug-in logs at level error into zvhost\.log",
+      r"FAIL  net_login.*\r?\n        the plug-in logged \(zvhost\.log\):\r?\n          \S+ \d+ error net_login: "
+      r"NET_DVR_Login_V40\(request=\{host=\"127\.0\.0\.1\", port=8000, user=\"admin\", "
+      r"password=\*{8}, asyncLogin=0\}, info=\{channelCount=0, extraChannelCountLow=0, "
+      r"extraChannelCountHigh=0\}\) -> -1: refused, error 1; no login\r?$",
+      r"log:error net_login: NET_DVR_Login_V40"], [("zvhost.log", "log")]),
+    ("login", ["login", DEVICE, "--log", "trace"], WITH_PASSWORD, 0,
+     [r"Every step succeeded", r"log:trace net_login: called with address=\"zv://127\.0\.0\.1:8000\", "
+      r"user=\"admin\", password=\*{8}$",
+      r"log:info net_login: logged in to \"127\.0\.0\.1\" port 8000 as \"admin\"",
+      r"log:trace net_hello: NET_DVR_GetDVRWorkState_V30\(user=0, workState=0x[0-9a-f]+\) -> 1$"],
+     [("zvhost.log", "log")]),
     ("login", ["login", DEVICE, "--user", "guest"], WITH_PASSWORD, 5, [r"refused the login"], []),
     ("login", ["login", "zv://127.0.0.1:8001"], WITH_PASSWORD, 5, [r"refused the login"], []),
     ("login", ["login", "cam:8000"], WITH_PASSWORD, 4,
@@ -76,6 +97,10 @@ CASES = [
      [("live.png", "png")]),
     ("live", ["live", DEVICE, "--channel", "9"], WITH_PASSWORD, 6,
      [r"FAIL  net_realOpen.* -> null: status 2: the vendor library refused", r"exit code 6"], []),
+    ("live", ["live", DEVICE, "--channel", "9", "--log", "info"], WITH_PASSWORD, 6,
+     [r"FAIL  net_realOpen.*\r?\n        the plug-in logged \(zvhost\.log\):\r?\n          \S+ \d+ error "
+      r"net_realOpen: NET_DVR_RealPlay_V40\(user=0, request=\{channel=9, .*\) -> -1: refused, "
+      r"error 23; status 2\r?$"], [("zvhost.log", "log")]),
 
     ("ptz", ["ptz", DEVICE, "--channel", "3"], WITH_PASSWORD, 0,
      [r"ok    net_realOpen\(login, channel 3, no window, no frame callback\)",
@@ -121,7 +146,21 @@ CASES = [
       r"ok    PNG of the last picture -> frame\.png", r"ok    net_realOpenXlate",
       r"the end of the range: the playback is complete", r"Every step succeeded"],
      [("frame.png", "png"), ("snapshot.jpg", "jpeg"), ("playback.jpg", "jpeg")]),
+    ("demo", ["demo", "--frames", "10", "--out", "traced", "--log", "trace"],
+     dict(WITH_PASSWORD, ZVSIM_CLOCK_SCALE="20"), 0,
+     [r"the plug-in logs at level trace into traced/zvhost\.log", r"Every step succeeded",
+      r"log:trace onStreamData: PlayM4_OpenStream\(port=\d+, header=0x[0-9a-f]+, headerSize=\d+, "
+      r"bufferSize=1048576\) -> 1$",
+      r"log:info net_realClose: statistics of stream=0x[0-9a-f]+: packets \d+ \(\d+ bytes\), "
+      r"headers 1, dropped without a decoder port 0, decoder refusals \d+, longest wait \d+\.\d{3} ms, "
+      r"dropped at close \d+; frames delivered \d+ \(pictures \d+, audio blocks \d+, other 0\), "
+      r"dropped without frame information 0$",
+      r"log:info net_archiveClose: closed playback stream=0x[0-9a-f]+",
+      r"log:trace net_uninit: returned 1$"],
+     [("traced/zvhost.log", "log")]),
 ]
+
+LOG_LINE = re.compile(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z \d+ (error|info|trace) [A-Za-z_-]+: [ -~]*")
 
 MAGIC = {"png": b"\x89PNG\r\n\x1a\n", "jpeg": b"\xff\xd8\xff"}
 
@@ -205,9 +244,25 @@ FILE_NAMES = {
 }
 
 
+def log_failures(log):
+    """What is wrong with the plug-in's log: missing, not plain ASCII, a line
+    of another form, or the password in it."""
+    if not log:
+        return ["no log"]
+    failures = []
+    if any((c < " " or c > "~") and c != "\n" for c in log):
+        failures.append("a byte outside printable ASCII")
+    for line in log.splitlines():
+        if not LOG_LINE.fullmatch(line):
+            failures.append("not a log line: " + line)
+    if PASSWORD in log:
+        failures.append("the password appears in the log")
+    return failures
+
+
 def clean_environment(extra):
     env = {k: v for k, v in os.environ.items()
-           if k != "ZV_PASSWORD" and not k.startswith("ZVSIM_")}
+           if k != "ZV_PASSWORD" and not k.startswith("ZVSIM_") and not k.startswith("ZV_LOG")}
     env.update(extra)
     return env
 
@@ -226,16 +281,24 @@ def run_case(index, case, command, work):
     failures = []
     if run.returncode != code:
         failures.append("exit code %d, expected %d" % (run.returncode, code))
+    log = ""
+    for name, kind in files:
+        path = work / name
+        if kind == "log":
+            log = path.read_bytes().decode("latin-1") if path.is_file() else ""
+            failures += ["%s: %s" % (name, f) for f in log_failures(log)]
+        elif not path.is_file() or not path.read_bytes().startswith(MAGIC[kind]):
+            failures.append("%s is not a %s file" % (name, kind))
     for pattern in patterns:
+        if pattern.startswith("log:"):
+            if not re.search(pattern[4:], log, re.M):
+                failures.append("missing in the log: " + pattern[4:])
+            continue
         source = out if pattern.startswith("^") else text
         if not re.search(pattern, source, re.M):
             failures.append("missing: " + pattern)
     if PASSWORD in text:
         failures.append("the password appears in the output")
-    for name, kind in files:
-        path = work / name
-        if not path.is_file() or not path.read_bytes().startswith(MAGIC[kind]):
-            failures.append("%s is not a %s file" % (name, kind))
     if failures:
         print("case %d (%s): zvhost %s" % (index, group, " ".join(args)))
         for f in failures:

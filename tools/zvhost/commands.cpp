@@ -1,14 +1,17 @@
 #include "tools/zvhost/commands.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <system_error>
 
 #include "tools/zvhost/address_check.h"
 #include "tools/zvhost/host_platform.h"
 #include "tools/zvhost/host_steps.h"
+#include "tools/zvhost/log_tail.h"
 #include "tools/zvhost/password.h"
 #include "tools/zvhost/picture_file.h"
 #include "tools/zvhost/plugin_api.h"
@@ -31,6 +34,10 @@ constexpr std::uint32_t demoRangeSeconds = 60;
 constexpr const char* demoPictures[] = {"snapshot.jpg", "frame.png", "playback.jpg"};
 
 constexpr char defaultUser[] = "admin";
+
+// The plug-in's settings of its log.
+constexpr char logLevelSetting[] = "ZV_LOG";
+constexpr char logFileSetting[] = "ZV_LOG_FILE";
 
 // Reads a time: seconds since 1970, or local "YYYY-MM-DD HH:MM:SS" (or with a T).
 bool parseTime(const std::string& text, std::uint32_t& seconds) {
@@ -98,6 +105,7 @@ private:
     template <typename LoggedInSteps>
     ExitCode session(const std::string& address, const std::string& user, std::string& password,
                      LoggedInSteps loggedIn) {
+        startLog();
         if (!load()) {
             wipePassword(password);
             return exitPlugin;
@@ -112,6 +120,20 @@ private:
         if (login != nullptr) steps.logout(login);
         steps.stop();
         return finish(steps);
+    }
+
+    // --log: the plug-in reads its settings from the environment, so they
+    // are set before it is loaded; the file starts empty and is followed.
+    void startLog() {
+        if (options.logLevel.empty()) return;
+        const std::string path = logFolder + logFileName;
+        std::remove(path.c_str());
+        std::remove((path + ".1").c_str());
+        setEnvironmentValue(logLevelSetting, options.logLevel.c_str());
+        setEnvironmentValue(logFileSetting, path.c_str());
+        logTail.emplace(path);
+        report.followLog(&*logTail);
+        out << "zvhost: the plug-in logs at level " << options.logLevel << " into " << path << '\n';
     }
 
     bool usableAddress(const std::string& address, const char* hint) {
@@ -236,6 +258,7 @@ private:
         std::string folder = options.outputFolder;
         if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
         if (!prepareOutputFolder(options.outputFolder, folder)) return exitFileFailed;
+        logFolder = folder;
         const std::string user = orDefault(options.user, simulatedUser);
         std::string password;
         // The simulated device's own setting, so that the demo follows it.
@@ -320,6 +343,8 @@ private:
     const Options& options;
     std::ostream& out;
     Report report;
+    std::string logFolder;  // where --log puts the plug-in's log: the output folder
+    std::optional<LogTail> logTail;
     LoadedPlugin plugin;
 };
 

@@ -334,8 +334,10 @@ bool readHiddenLine(std::string& line) {
 }
 
 void setEnvironmentValue(const char* name, const char* value) {
-    // The runtime's copy (read by getenv) and the process block both change.
+    // The runtime's copy (read by getenv) and the process block (read by
+    // GetEnvironmentVariableA, as the plug-in does) both change.
     _putenv_s(name, value);
+    SetEnvironmentVariableA(name, value);
 }
 
 void prepareConsole() { SetConsoleOutputCP(CP_UTF8); }

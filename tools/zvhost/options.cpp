@@ -79,6 +79,13 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             if (!value(options.from)) return false;
         } else if (argument == "--to") {
             if (!value(options.to)) return false;
+        } else if (argument == "--log") {
+            if (!value(text)) return false;
+            if (text != "error" && text != "info" && text != "trace") {
+                error = "log level \"" + text + "\" is not error, info or trace";
+                return false;
+            }
+            options.logLevel = text;
         } else if (argument == "--wait") {
             if (!value(text)) return false;
             if (!parseInteger(text, 0, 86400, number)) {
@@ -153,6 +160,10 @@ Options:
   --to TIME           "YYYY-MM-DD HH:MM:SS" (default: the minute that began an
                       hour ago)
   --wait SECONDS      playback: how long to wait for the end (default: 90)
+  --log LEVEL         run with the plug-in's log at LEVEL (error, info or
+                      trace) in zvhost.log in the output folder (demo: --out,
+                      otherwise the current folder); a failing step is
+                      followed by the lines the plug-in logged for it
   --help, -h          this text
 
 The password comes from the environment variable ZV_PASSWORD or, when it is

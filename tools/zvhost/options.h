@@ -20,7 +20,12 @@ struct Options {
     std::string from;          // playback range, seconds since 1970 or local date and time
     std::string to;
     int waitSeconds = 90;  // playback: how long to wait for the end of the range
+    std::string
+        logLevel;  // the plug-in's log: error, info or trace; empty: as the environment says
 };
+
+// The file the plug-in's log goes to with --log, in the output folder.
+constexpr char logFileName[] = "zvhost.log";
 
 // Parses the arguments; on failure returns false and says why in error.
 bool parseOptions(int argc, char** argv, Options& options, std::string& error);

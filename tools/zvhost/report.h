@@ -3,11 +3,18 @@
 #include <iosfwd>
 #include <string>
 
+#include "tools/zvhost/log_tail.h"
+
 namespace zvhost {
 
 class Report {
 public:
     explicit Report(std::ostream& target) : out(target) {}
+
+    // With the plug-in's log followed, a failing step is followed by the
+    // lines logged since the step before; without, the first failing step
+    // says how to get them.
+    void followLog(LogTail* tail) { log = tail; }
 
     // One call and its outcome.
     void step(bool ok, const std::string& call, const std::string& result,
@@ -21,8 +28,12 @@ public:
     int failureCount() const { return failures; }
 
 private:
+    void showLog(bool failed);
+
     std::ostream& out;
     int failures = 0;
+    LogTail* log = nullptr;
+    bool suggested = false;
 };
 
 // A C text as it would be written in source, for showing arguments.

@@ -1,0 +1,109 @@
+#include "core/log/field_log.h"
+
+#include <mutex>
+
+#include "core/log/line_stamp.h"
+#include "core/log/log_sink.h"
+
+namespace zv::log {
+
+namespace detail {
+std::atomic<int> activeLevel{unread};
+}  // namespace detail
+
+namespace {
+
+constexpr char defaultPart[] = "plug-in";
+
+// Constant-initialised: nothing runs when the library loads.
+std::mutex settingsMutex;
+LogSink sink;
+thread_local const char* threadPart = nullptr;
+
+void applyLocked(const LogSettings& settings) {
+    sink.configure(settings);
+    detail::activeLevel.store(static_cast<int>(settings.level), std::memory_order_release);
+}
+
+}  // namespace
+
+int detail::readSettings() noexcept {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    const int level = activeLevel.load(std::memory_order_acquire);
+    if (level != unread) return level;
+    const LogSettings settings = settingsFromEnvironment();
+    applyLocked(settings);
+    return static_cast<int>(settings.level);
+}
+
+void start() noexcept { currentLevel(); }
+
+void apply(const LogSettings& settings) noexcept {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    sink.flushRepeats();
+    applyLocked(settings);
+}
+
+void flushRepeats() noexcept {
+    if (enabled(LogLevel::error)) sink.flushRepeats();
+}
+
+PartScope::PartScope(const char* part, bool loggingOn) noexcept : active(loggingOn) {
+    if (!active) return;
+    previous = threadPart;
+    threadPart = part;
+}
+
+PartScope::~PartScope() {
+    if (active) threadPart = previous;
+}
+
+const char* currentPart() noexcept { return threadPart != nullptr ? threadPart : defaultPart; }
+
+Line::Line(LogLevel level) noexcept {
+    if (enabled(level)) begin(level, currentPart());
+}
+
+Line::Line(LogLevel level, const char* part) noexcept {
+    if (enabled(level)) begin(level, part);
+}
+
+void Line::begin(LogLevel level, const char* part) {
+    isActive = true;
+    writeStamp(line);
+    bodyFrom = line.size();
+    line.text(levelName(level)).text(" ").text(part).text(": ");
+    headSize = line.size() - bodyFrom;
+}
+
+Line::~Line() {
+    if (!isActive) return;
+    line.finish();
+    sink.write(line, bodyFrom, headSize);
+}
+
+Line& Line::operator<<(const Quoted& text) {
+    if (!isActive) return *this;
+    if (text.sized)
+        line.quoted(text.text, text.size);
+    else
+        line.quoted(text.text);
+    return *this;
+}
+
+Line& Line::operator<<(const Address& pointer) {
+    if (isActive) line.address(pointer.pointer);
+    return *this;
+}
+
+Line& Line::operator<<(const Arg& arg) {
+    if (isActive) arg.appendTo(line);
+    return *this;
+}
+
+Line& Line::operator<<(std::initializer_list<Arg> args) {
+    if (isActive) appendArgs(line, args);
+    return *this;
+}
+
+}  // namespace zv::log

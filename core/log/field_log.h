@@ -1,0 +1,131 @@
+#pragma once
+// The field log: what the plug-in asked of the vendor libraries, for
+// integrators at a customer's site. Off unless the environment turns it on
+// (core/log/log_settings.h); the settings are read once per process, at the
+// first net_init or the first event, whichever comes first.
+//
+// With logging off an event costs one relaxed read of the level. A line is
+// formatted on the caller's stack and written in one call; only the write
+// takes a lock. Nothing here allocates or throws.
+//
+//     log::error() << "code " << code << " is not a pan-tilt-zoom code";
+//     log::info() << "logged in to " << log::quoted(host) << " port " << port;
+#include <atomic>
+#include <cstddef>
+#include <initializer_list>
+#include <type_traits>
+
+#include "core/log/call_args.h"
+#include "core/log/line_text.h"
+#include "core/log/log_level.h"
+#include "core/log/log_settings.h"
+
+namespace zv::log {
+
+namespace detail {
+// The level in force; `unread` until the settings have been read.
+constexpr int unread = 255;
+extern std::atomic<int> activeLevel;
+int readSettings() noexcept;
+}  // namespace detail
+
+inline LogLevel currentLevel() noexcept {
+    const int level = detail::activeLevel.load(std::memory_order_relaxed);
+    return static_cast<LogLevel>(level != detail::unread ? level : detail::readSettings());
+}
+
+inline bool enabled(LogLevel wanted) noexcept {
+    const int level = detail::activeLevel.load(std::memory_order_relaxed);
+    if (static_cast<int>(wanted) > level) return false;  // off, or a lower level
+    return level != detail::unread || static_cast<int>(wanted) <= detail::readSettings();
+}
+
+// Reads the settings of the environment unless they were read already.
+void start() noexcept;
+
+// Puts these settings in force in place of the environment's, for programs
+// that measure or check the log itself.
+void apply(const LogSettings& settings) noexcept;
+
+// Writes the count of repeated lines held back, when a record closes.
+void flushRepeats() noexcept;
+
+// The part of the plug-in that lines name: the export being run, or the
+// callback, on this thread. Lines written outside any scope name "plug-in".
+// A scope made while logging is off touches nothing.
+class PartScope {
+public:
+    PartScope(const char* part, bool loggingOn) noexcept;
+    ~PartScope();
+    PartScope(const PartScope&) = delete;
+    PartScope& operator=(const PartScope&) = delete;
+
+private:
+    const char* previous = nullptr;
+    bool active;
+};
+const char* currentPart() noexcept;
+
+struct Quoted {
+    const char* text;
+    std::size_t size;
+    bool sized;
+};
+// An outside text (the host's, the device's) in quotation marks, escaped.
+inline Quoted quoted(const char* text) { return {text, 0, false}; }
+inline Quoted quoted(const char* text, std::size_t size) { return {text, size, true}; }
+
+struct Address {
+    const void* pointer;
+};
+inline Address address(const void* pointer) { return {pointer}; }
+
+// One line at one level; written when it goes out of scope, if its level is
+// enabled. An inactive line ignores everything put into it.
+class Line {
+public:
+    explicit Line(LogLevel level) noexcept;
+    Line(LogLevel level, const char* part) noexcept;
+    ~Line();
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+
+    bool active() const { return isActive; }
+    LineText& text() { return line; }
+
+    Line& operator<<(const char* words) {
+        if (isActive) line.text(words);
+        return *this;
+    }
+    template <
+        typename Number,
+        std::enable_if_t<std::is_integral_v<Number> && !std::is_same_v<Number, bool>, int> = 0>
+    Line& operator<<(Number value) {
+        if (!isActive) return *this;
+        if constexpr (std::is_signed_v<Number>)
+            line.number(value);
+        else
+            line.unsignedNumber(value);
+        return *this;
+    }
+    Line& operator<<(const Quoted& text);
+    Line& operator<<(const Address& pointer);
+    // name=value
+    Line& operator<<(const Arg& arg);
+    // name=value, name=value, ...
+    Line& operator<<(std::initializer_list<Arg> args);
+
+private:
+    void begin(LogLevel level, const char* part);
+
+    LineText line;
+    std::size_t bodyFrom = 0;
+    std::size_t headSize = 0;
+    bool isActive = false;
+};
+
+inline Line error() { return Line(LogLevel::error); }
+inline Line info() { return Line(LogLevel::info); }
+inline Line trace() { return Line(LogLevel::trace); }
+
+}  // namespace zv::log

@@ -1,0 +1,77 @@
+#include "core/log/log_settings.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "core/platform.h"
+
+namespace zv::log {
+
+namespace {
+
+char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameWord(const char* text, const char* word) {
+    for (; *text != '\0' && *word != '\0'; ++text, ++word)
+        if (lowerCase(*text) != *word) return false;
+    return *text == '\0' && *word == '\0';
+}
+
+bool parseLevel(const char* text, LogLevel& level) {
+    for (LogLevel candidate : {LogLevel::off, LogLevel::error, LogLevel::info, LogLevel::trace}) {
+        if (sameWord(text, levelName(candidate))) {
+            level = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Digits only, 1 to largestMaxKb.
+bool parseKilobytes(const char* text, std::uint64_t& kilobytes) {
+    if (*text == '\0') return false;
+    std::uint64_t value = 0;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return false;
+        value = value * 10 + static_cast<std::uint64_t>(*text - '0');
+        if (value > largestMaxKb) return false;
+    }
+    if (value == 0) return false;
+    kilobytes = value;
+    return true;
+}
+
+}  // namespace
+
+LogSettings settingsFrom(const char* level, const char* filePath, const char* maxKb) {
+    LogSettings settings;
+    LogLevel wanted = LogLevel::off;
+    if (level == nullptr || !parseLevel(level, wanted) || wanted == LogLevel::off) return settings;
+    std::uint64_t kilobytes = defaultMaxKb;
+    if (maxKb != nullptr && !parseKilobytes(maxKb, kilobytes)) return settings;
+    if (filePath != nullptr && *filePath != '\0') {
+        const std::size_t length = std::strlen(filePath);
+        if (length + sizeof(".1") > pathCapacity) return settings;
+        std::memcpy(settings.filePath, filePath, length + 1);
+    }
+    settings.maxBytes = kilobytes * 1024;
+    settings.level = wanted;
+    return settings;
+}
+
+LogSettings settingsFromEnvironment() {
+    char level[16];
+    char path[pathCapacity];
+    char maxKb[32];
+    const EnvironmentValue levelValue = environmentText(levelSetting, level, sizeof level);
+    const EnvironmentValue pathValue = environmentText(fileSetting, path, sizeof path);
+    const EnvironmentValue maxKbValue = environmentText(maxKbSetting, maxKb, sizeof maxKb);
+    // A value too long to hold is no level, no path that can be kept, no size.
+    if (levelValue != EnvironmentValue::copied || pathValue == EnvironmentValue::tooLong ||
+        maxKbValue == EnvironmentValue::tooLong)
+        return settingsFrom(nullptr, nullptr, nullptr);
+    return settingsFrom(level, pathValue == EnvironmentValue::copied ? path : nullptr,
+                        maxKbValue == EnvironmentValue::copied ? maxKb : nullptr);
+}
+
+}  // namespace zv::log

@@ -1,0 +1,200 @@
+// Where the field log's lines go: its file with the size cap and rotation,
+// a rotation the system refuses, a file that cannot be opened, and repeated
+// lines collapsed. The settings are put in force directly (log::apply).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/log/field_log.h"
+#include "core/log/log_settings.h"
+#include "standin/zvsim.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace log = zv::log;
+
+std::vector<std::string> linesOf(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+}
+
+// The number that writeLines put into each line, in file order.
+std::vector<int> numbersIn(const fs::path& path) {
+    std::vector<int> numbers;
+    const std::regex numbered(R"(info plug-in: line (\d+) of)");
+    for (const std::string& line : linesOf(path)) {
+        std::smatch match;
+        if (std::regex_search(line, match, numbered)) numbers.push_back(std::stoi(match[1].str()));
+    }
+    return numbers;
+}
+
+class LogFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::temp_directory_path() / (std::string("zv-log-file-") + test->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        path = folder / "zv.log";
+        rotated = folder / "zv.log.1";
+        zvsim_startScript();
+    }
+    void TearDown() override {
+        log::apply(log::LogSettings{});
+        zvsim_startScript();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    void use(const char* level, const char* maxKb = nullptr) {
+        const std::string file = path.string();
+        log::apply(log::settingsFrom(level, file.c_str(), maxKb));
+    }
+
+    // Lines of about 100 bytes, numbered from `first`.
+    static void writeLines(int first, int count) {
+        for (int i = first; i < first + count; ++i)
+            log::info() << "line " << i << " of a run " << std::string(40, '-').c_str();
+    }
+
+    static std::vector<int> range(int first, int count) {
+        std::vector<int> numbers;
+        for (int i = first; i < first + count; ++i) numbers.push_back(i);
+        return numbers;
+    }
+
+    fs::path folder;
+    fs::path path;
+    fs::path rotated;
+};
+
+TEST_F(LogFileTest, TheFilePastItsCapIsRenamedAndANewOneBegins) {
+    use("info", "1");
+    writeLines(0, 25);
+    ASSERT_TRUE(fs::exists(rotated));
+    EXPECT_LE(fs::file_size(path), 1024u);
+    EXPECT_LE(fs::file_size(rotated), 1024u);
+    // The older file is the one that came just before; an older one still
+    // was replaced by it.
+    std::vector<int> both = numbersIn(rotated);
+    ASSERT_FALSE(both.empty());
+    EXPECT_GT(both.front(), 0);
+    const std::vector<int> newer = numbersIn(path);
+    both.insert(both.end(), newer.begin(), newer.end());
+    EXPECT_EQ(both, range(both.front(), 25 - both.front()));
+}
+
+// The rename is refused while the older name is held (natively a folder of
+// that name with a file in it; on Windows a handle open without sharing its
+// deletion): every line goes on into the same file, and the rename succeeds
+// once it is allowed again.
+TEST_F(LogFileTest, ARefusedRotationLosesNoLine) {
+    use("info", "1");
+    writeLines(0, 3);
+#if defined(_WIN32)
+    const std::string held = path.string();
+    const HANDLE reader =
+        CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+#else
+    fs::create_directories(rotated);
+    std::ofstream(rotated / "inside") << "kept";
+#endif
+    writeLines(3, 27);
+    EXPECT_EQ(numbersIn(path), range(0, 30));
+    EXPECT_GT(fs::file_size(path), 1024u);
+#if defined(_WIN32)
+    CloseHandle(reader);
+#else
+    fs::remove_all(rotated);
+#endif
+    // The rename is tried again once the file has grown by another cap.
+    int written = 30;
+    while (!fs::exists(rotated) && written < 60) writeLines(written++, 1);
+    ASSERT_TRUE(fs::is_regular_file(rotated));
+    std::vector<int> both = numbersIn(rotated);
+    const std::vector<int> newer = numbersIn(path);
+    EXPECT_EQ(newer, range(written - 1, 1));
+    both.insert(both.end(), newer.begin(), newer.end());
+    EXPECT_EQ(both, range(0, written));
+}
+
+TEST_F(LogFileTest, AFileThatCannotBeOpenedLeavesTheLinesToTheDebuggerOutput) {
+    path = folder / "no-such-folder" / "zv.log";
+    use("error");
+    log::error() << "after the settings";
+    log::info() << "not at this level";
+    EXPECT_FALSE(fs::exists(path));
+    std::istringstream debug(zvsim::debugText());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(debug, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << zvsim::debugText();
+    EXPECT_NE(lines[0].find(" error log: the file \""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\" cannot be opened (system error "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(" error plug-in: after the settings"), std::string::npos) << lines[1];
+}
+
+TEST_F(LogFileTest, RepeatedLinesCollapseIntoOneLineWithTheirCount) {
+    use("info");
+    for (int i = 0; i < 4; ++i) log::error() << "the same failure";
+    log::trace() << "not at this level";
+    log::info() << "a different line";
+    for (int i = 0; i < 2; ++i) log::error() << "the same failure";
+    log::flushRepeats();  // a record closes
+    log::error() << "the same failure";
+    log::flushRepeats();  // nothing held back: nothing written
+
+    const std::regex stamp(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z \d+ )");
+    std::vector<std::string> bodies;
+    for (const std::string& line : linesOf(path)) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(line, match, stamp)) << line;
+        EXPECT_EQ(match.position(0), 0) << line;
+        bodies.push_back(match.suffix().str());
+    }
+    const std::vector<std::string> expected = {
+        "error plug-in: the same failure",
+        "error plug-in: the line above came 3 more times, the last at TIME",
+        "info plug-in: a different line",
+        "error plug-in: the same failure",
+        "error plug-in: the line above came 1 more time, the last at TIME",
+        "error plug-in: the same failure",
+    };
+    const std::regex lastTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$)");
+    for (std::string& body : bodies) body = std::regex_replace(body, lastTime, "TIME");
+    EXPECT_EQ(bodies, expected);
+}
+
+TEST_F(LogFileTest, LinesNameThePartOfTheirScope) {
+    use("trace");
+    {
+        const log::PartScope outer("net_hello", true);
+        log::trace() << "inside";
+        {
+            const log::PartScope off("unused", false);  // logging off touches nothing
+            log::trace() << "still inside";
+        }
+    }
+    log::trace() << "outside";
+    const std::vector<std::string> lines = linesOf(path);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find(" trace net_hello: inside"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(" trace net_hello: still inside"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(" trace plug-in: outside"), std::string::npos) << lines[2];
+}
+
+}  // namespace

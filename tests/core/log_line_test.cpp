@@ -1,0 +1,135 @@
+// The field log's settings and the form of its lines.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+
+#include "core/log/line_text.h"
+#include "core/log/log_settings.h"
+
+namespace {
+
+using zv::log::LineText;
+using zv::log::LogLevel;
+using zv::log::LogSettings;
+using zv::log::settingsFrom;
+
+TEST(LogSettingsTest, TextsGiveTheirSettingsAndAnythingBadLeavesLoggingOff) {
+    const std::string longest(zv::log::pathCapacity - 3, 'p');  // room for ".1" and the end
+    const std::string tooLong(zv::log::pathCapacity - 2, 'p');
+    struct Case {
+        const char* level;
+        const char* file;
+        const char* maxKb;
+        LogLevel expected;
+        const char* path;
+        std::uint64_t maxBytes;
+    };
+    const std::uint64_t tenMiB = 10240 * 1024;
+    // clang-format off
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, LogLevel::off, "", tenMiB},
+        {"off", "zv.log", nullptr, LogLevel::off, "", tenMiB},
+        {"error", nullptr, nullptr, LogLevel::error, "", tenMiB},
+        {"info", "zv.log", "1", LogLevel::info, "zv.log", 1024},
+        {"TRACE", "", "4194304", LogLevel::trace, "", 4194304ull * 1024},
+        {"Info", longest.c_str(), nullptr, LogLevel::info, longest.c_str(), tenMiB},
+        {"verbose", "zv.log", nullptr, LogLevel::off, "", tenMiB},
+        {"", "zv.log", nullptr, LogLevel::off, "", tenMiB},
+        {"info ", "zv.log", nullptr, LogLevel::off, "", tenMiB},
+        {"infos", "zv.log", nullptr, LogLevel::off, "", tenMiB},
+        {"info", "zv.log", "", LogLevel::off, "", tenMiB},
+        {"info", "zv.log", "0", LogLevel::off, "", tenMiB},
+        {"info", "zv.log", "+1", LogLevel::off, "", tenMiB},
+        {"info", "zv.log", "-1", LogLevel::off, "", tenMiB},
+        {"info", "zv.log", "1k", LogLevel::off, "", tenMiB},
+        {"info", "zv.log", " 1", LogLevel::off, "", tenMiB},
+        {"info", "zv.log", "4194305", LogLevel::off, "", tenMiB},
+        {"info", "zv.log", "99999999999999999999999", LogLevel::off, "", tenMiB},
+        {"info", tooLong.c_str(), nullptr, LogLevel::off, "", tenMiB},
+    };
+    // clang-format on
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const LogSettings settings = settingsFrom(c.level, c.file, c.maxKb);
+        EXPECT_EQ(settings.level, c.expected) << "case " << i;
+        EXPECT_STREQ(settings.filePath, c.path) << "case " << i;
+        EXPECT_EQ(settings.maxBytes, c.maxBytes) << "case " << i;
+    }
+}
+
+std::string finished(LineText& line) {
+    line.finish();
+    return std::string(line.data(), line.size());
+}
+
+TEST(LineTextTest, OutsideBytesAreEscapedAndNumbersWrittenWhole) {
+    struct Case {
+        std::string written;
+        std::string expected;
+    };
+    auto text = [](const std::string& bytes) {
+        LineText line;
+        line.text(bytes.data(), bytes.size());
+        return finished(line);
+    };
+    auto quoted = [](const char* bytes) {
+        LineText line;
+        line.quoted(bytes);
+        return finished(line);
+    };
+    auto number = [](std::int64_t value) {
+        LineText line;
+        line.number(value);
+        return finished(line);
+    };
+    // clang-format off
+    const Case cases[] = {
+        {text("plain words, (brackets) = signs 0-9 ~"), "plain words, (brackets) = signs 0-9 ~\n"},
+        {text("line\nfeed\rreturn\ttab"), "line\\x0afeed\\x0dreturn\\x09tab\n"},
+        {text(std::string("nul\0byte", 8)), "nul\\x00byte\n"},
+        {text("\x01\x1b\x1f\x7f"), "\\x01\\x1b\\x1f\\x7f\n"},
+        {text("\xcd\xa8\xb5\xc0\x80\xff"), "\\xcd\\xa8\\xb5\\xc0\\x80\\xff\n"},
+        {text("back\\slash \"quoted\""), "back\\x5cslash \\x22quoted\\x22\n"},
+        {quoted("a\"b\\c"), "\"a\\x22b\\x5cc\"\n"},
+        {quoted(nullptr), "null\n"},
+        {number(0), "0\n"},
+        {number(-1), "-1\n"},
+        {number(INT64_MIN), "-9223372036854775808\n"},
+        {number(INT64_MAX), "9223372036854775807\n"},
+    };
+    // clang-format on
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].written, cases[i].expected) << "case " << i;
+
+    LineText line;
+    line.unsignedNumber(UINT64_MAX).text(" ").address(nullptr).text(" ");
+    line.address(reinterpret_cast<const void*>(std::uintptr_t{0x1234})).text(" ").padded(7, 3);
+    EXPECT_EQ(finished(line), "18446744073709551615 null 0x00001234 007\n");
+}
+
+TEST(LineTextTest, ALineThatDoesNotFitEndsWithTheMarkAndNoHalfEscape) {
+    const std::string mark = std::string(zv::log::cutMark) + "\n";
+    LineText longText;
+    longText.text(std::string(5000, 'x').c_str());
+    const std::string cut = finished(longText);
+    EXPECT_TRUE(longText.wasCut());
+    EXPECT_LE(cut.size(), zv::log::lineCapacity);
+    ASSERT_GT(cut.size(), mark.size());
+    EXPECT_EQ(cut.substr(cut.size() - mark.size()), mark);
+    EXPECT_EQ(cut.find('\n'), cut.size() - 1);
+
+    // Room for one more byte, not for an escape: the escape is left out whole.
+    LineText edge;
+    const std::size_t room = cut.size() - mark.size();
+    edge.text(std::string(room - 1, 'a').c_str()).text("\n");
+    EXPECT_EQ(finished(edge), std::string(room - 1, 'a') + mark);
+
+    LineText exact;
+    exact.text(std::string(room, 'a').c_str());
+    EXPECT_EQ(finished(exact), std::string(room, 'a') + "\n");
+    EXPECT_FALSE(exact.wasCut());
+}
+
+}  // namespace
