@@ -16,6 +16,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #endif
 
 namespace {
@@ -132,6 +135,20 @@ TEST_F(LogFileTest, ARefusedRotationLosesNoLine) {
     both.insert(both.end(), newer.begin(), newer.end());
     EXPECT_EQ(both, range(0, written));
 }
+
+#if !defined(_WIN32)
+// A log pointed at a device (here a null device of the test's own, made in
+// its folder) takes every line and is never renamed: a rename would leave an
+// ordinary file where the device was.
+TEST_F(LogFileTest, ADeviceIsNeverRotated) {
+    if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    use("info", "1");
+    writeLines(0, 25);
+    EXPECT_TRUE(fs::is_character_file(path));
+    EXPECT_FALSE(fs::exists(rotated));
+}
+#endif
 
 TEST_F(LogFileTest, AFileThatCannotBeOpenedLeavesTheLinesToTheDebuggerOutput) {
     path = folder / "no-such-folder" / "zv.log";
