@@ -24,7 +24,8 @@ struct ChildRun {
 };
 
 ChildRun runChild(const std::string& mode) {
-    const fs::path folder = fs::temp_directory_path() / ("zv-counted-leak-" + mode);
+    // In the build folder: another checkout's run cannot meet this one's.
+    const fs::path folder = fs::path(childprocess::programFolder()) / ("counted-leak-" + mode);
     fs::remove_all(folder);
     fs::create_directories(folder);
     childprocess::Environment environment;
