@@ -17,6 +17,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #endif
 
 namespace {
@@ -165,6 +168,18 @@ TEST_F(LogFileTest, AFileThatCannotBeOpenedAgainAfterItsRotationLeavesTheRestToT
     EXPECT_EQ(rest.size() + 1, lines.size());
     both.insert(both.end(), rest.begin(), rest.end());
     EXPECT_EQ(both, range(0, 25));
+}
+
+// A log pointed at a device (here a null device of the test's own, made in
+// its folder) takes every line and is never renamed: a rename would leave an
+// ordinary file where the device was.
+TEST_F(LogFileTest, ADeviceIsNeverRotated) {
+    if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    use("info", "1");
+    writeLines(0, 25);
+    EXPECT_TRUE(fs::is_character_file(path));
+    EXPECT_FALSE(fs::exists(rotated));
 }
 #endif
 
