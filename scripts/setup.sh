@@ -10,6 +10,7 @@ packages=(cmake ninja-build g++ python3 googletest libbenchmark-dev libstb-dev
           wine wine32:i386
           clang-tools-14   # clang-cl-14: the public header and the linked sample in Microsoft's compiler mode
           clang-format     # the formatting check of scripts/check_format.sh
+          gcovr            # the product's coverage figures (scripts/coverage.sh)
           gnuplot-nox)     # the soak's plot of memory, handles and threads (scripts/soak.sh)
 
 missing=()

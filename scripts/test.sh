@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test: native (plain, ASan+UBSan, TSan), the libFuzzer
-# targets for 30 seconds each, the 32-bit Windows build under Wine, the
-# mixed-load soak for a minute under ASan and under Wine (clean and with
-# faults), and a second build of what ships, elsewhere, compared byte for byte.
+# Builds and runs every test: native (plain, ASan+UBSan, TSan), the product's
+# line and branch coverage over the native tests, the libFuzzer targets for 30
+# seconds each, the 32-bit Windows build under Wine, the mixed-load soak for a
+# minute under ASan and under Wine (clean and with faults), and a second build
+# of what ships, elsewhere, compared byte for byte.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -22,6 +23,8 @@ run_preset native-asan
 # The mixed-load soak for a minute (two cycles), clean and with faults.
 bash scripts/soak.sh 1 --target native-asan
 run_preset native-tsan
+echo "==== coverage"
+bash scripts/coverage.sh
 echo "==== fuzz"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
