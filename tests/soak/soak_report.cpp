@@ -40,11 +40,15 @@ Trend memoryTrend(const std::vector<Sample>& cycles) {
 }
 
 void printTable(const std::vector<Sample>& samples) {
-    std::printf("%-13s %8s %12s %8s %8s %8s %8s %8s %8s %10s\n", "sample", "time s", "memory MiB",
-                "handles", "threads", "logins", "live", "playback", "ports", "pictures/s");
+    // In KiB: the native trend's limit is 1 KiB a cycle.
+    std::printf("%-13s %8s %12s %12s %8s %8s %8s %8s %8s %8s %10s\n", "sample", "time s",
+                "memory KiB", "heap KiB", "handles", "threads", "logins", "live", "playback",
+                "ports", "pictures/s");
     for (const Sample& s : samples) {
-        std::printf("%-13s %8.1f %12.3f %8" PRId64 " %8" PRId64, s.label, s.seconds,
-                    mebibytes(s.process.memoryBytes), s.process.handles, s.process.threads);
+        std::printf("%-13s %8.1f %12.1f %12.1f %8" PRId64 " %8" PRId64, s.label, s.seconds,
+                    static_cast<double>(s.process.memoryBytes) / 1024.0,
+                    static_cast<double>(s.process.heapBytes) / 1024.0, s.process.handles,
+                    s.process.threads);
         printCount(s.logins);
         printCount(s.live);
         printCount(s.playbacks);
