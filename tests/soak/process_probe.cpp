@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <map>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -14,6 +15,7 @@
 #include <dirent.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -115,18 +117,24 @@ QueryFunction ntdllFunction(const char* name) {
     return reinterpret_cast<QueryFunction>(reinterpret_cast<void*>(GetProcAddress(ntdll, name)));
 }
 
-bool isAutoResetEvent(HANDLE handle) {
+// The name of the handle's object type ("Event", "Thread", ...), in ASCII.
+std::string typeName(HANDLE handle) {
     static const QueryFunction queryObject = ntdllFunction("NtQueryObject");
-    static const QueryFunction queryEvent = ntdllFunction("NtQueryEvent");
-    if (queryObject == nullptr || queryEvent == nullptr) return false;
+    if (queryObject == nullptr) return "?";
     alignas(8) unsigned char type[512] = {};
-    if (queryObject(handle, objectTypeInformation, type, sizeof(type), nullptr) != 0) return false;
+    if (queryObject(handle, objectTypeInformation, type, sizeof(type), nullptr) != 0) return "?";
     TypeName name{};
     std::memcpy(&name, type, sizeof(name));
-    static const wchar_t event[] = L"Event";
-    if (name.text == nullptr || name.length != sizeof(event) - sizeof(wchar_t) ||
-        std::memcmp(name.text, event, name.length) != 0)
-        return false;
+    if (name.text == nullptr) return "?";
+    std::string text;
+    for (USHORT i = 0; i < name.length / sizeof(wchar_t); ++i)
+        text += static_cast<char>(name.text[i] < 0x80 ? name.text[i] : '?');
+    return text;
+}
+
+bool isAutoResetEvent(HANDLE handle) {
+    static const QueryFunction queryEvent = ntdllFunction("NtQueryEvent");
+    if (queryEvent == nullptr || typeName(handle) != "Event") return false;
     LONG information[2] = {};
     if (queryEvent(handle, eventBasicInformation, information, sizeof(information), nullptr) != 0)
         return false;
@@ -136,11 +144,10 @@ bool isAutoResetEvent(HANDLE handle) {
 // Wine answers GetProcessHandleCount with 0, so every handle value is asked
 // about in turn. Handle values are multiples of 4 and are given out lowest
 // first; a long run of unused values ends the search.
-void countHandles(ProcessSample& sample) {
+template <typename Visit>
+void forEachHandle(Visit visit) {
     constexpr std::uintptr_t lastValue = 0x100000;
     constexpr std::uintptr_t unusedRunEnd = 0x4000;
-    sample.handles = 0;
-    sample.lockEvents = 0;
     std::uintptr_t unusedRun = 0;
     for (std::uintptr_t value = 4; value < lastValue && unusedRun < unusedRunEnd; value += 4) {
         const auto handle = reinterpret_cast<HANDLE>(value);
@@ -150,9 +157,25 @@ void countHandles(ProcessSample& sample) {
             continue;
         }
         unusedRun = 0;
+        visit(handle);
+    }
+}
+
+void countHandles(ProcessSample& sample) {
+    sample.handles = 0;
+    sample.lockEvents = 0;
+    forEachHandle([&sample](HANDLE handle) {
         ++sample.handles;
         if (isAutoResetEvent(handle)) ++sample.lockEvents;
-    }
+    });
+}
+
+std::map<std::string, int> handleKindCounts() {
+    std::map<std::string, int> kinds;
+    forEachHandle([&kinds](HANDLE handle) {
+        ++kinds[isAutoResetEvent(handle) ? "Event (auto-reset)" : typeName(handle)];
+    });
+    return kinds;
 }
 
 std::int64_t threadCount() {
@@ -221,6 +244,28 @@ std::int64_t descriptorCount() {
     return count - 1;
 }
 
+// The open descriptors by kind: what their link names before the first
+// colon ("socket", "pipe", "anon_inode"), or "file".
+std::map<std::string, int> handleKindCounts() {
+    std::map<std::string, int> kinds;
+    DIR* folder = opendir("/proc/self/fd");
+    if (folder == nullptr) return kinds;
+    const int own = dirfd(folder);
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == own) continue;
+        const std::string path = std::string("/proc/self/fd/") + entry->d_name;
+        char target[256] = {};
+        const ssize_t length = readlink(path.c_str(), target, sizeof(target) - 1);
+        const std::string link(target, length > 0 ? static_cast<std::size_t>(length) : 0);
+        const std::size_t colon = link.find(':');
+        ++kinds[link.empty() || link[0] == '/' || colon == std::string::npos
+                    ? "file"
+                    : link.substr(0, colon)];
+    }
+    closedir(folder);
+    return kinds;
+}
+
 std::int64_t threadCount() {
     std::FILE* status = std::fopen("/proc/self/status", "r");
     if (status == nullptr) return -1;
@@ -257,6 +302,13 @@ double processorSeconds() {
 void setEnvironment(const char* name, const char* value) { setenv(name, value, 1); }
 
 #endif
+
+std::string handleKinds() {
+    std::string text;
+    for (const auto& kind : handleKindCounts())
+        text += (text.empty() ? "" : ", ") + kind.first + " " + std::to_string(kind.second);
+    return text;
+}
 
 bool environmentSet(const char* name) {
     const char* value = std::getenv(name);

@@ -32,6 +32,9 @@ const char* buildName();
 bool underAddressSanitizer();
 
 ProcessSample sampleProcess();
+// The handles (descriptors natively) by the kind of their object, as
+// "Event 3, File 2": what names a handle left behind.
+std::string handleKinds();
 
 // Processor time the process has used so far, all threads, in seconds.
 double processorSeconds();

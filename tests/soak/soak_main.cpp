@@ -231,6 +231,7 @@ private:
     std::vector<Host> hosts;
     std::vector<Sample> samples;
     Sample baseline;
+    std::string handleKindsBefore;  // of the baseline, by kind
     Sample final;
     Tally controlTally;  // the control thread's own calls
     struct {
@@ -454,6 +455,7 @@ int Soak::run() {
     prepareHosts();
     // What must be back once net_uninit has run.
     baseline.process = sampleProcess();
+    handleKindsBefore = handleKinds();
     std::snprintf(baseline.label, sizeof(baseline.label), "before login");
 
     startLoad();
@@ -511,6 +513,8 @@ void Soak::finish() {
         "net_uninit: %lld (auto-reset events %lld)\n",
         static_cast<long long>(before.handles), static_cast<long long>(before.lockEvents),
         static_cast<long long>(after.handles), static_cast<long long>(after.lockEvents));
+    std::printf("handles by kind before the first login: %s\nafter net_uninit: %s\n",
+                handleKindsBefore.c_str(), handleKinds().c_str());
     verdict.check(after.handles >= 0 &&
                       after.handles - after.lockEvents == before.handles - before.lockEvents,
                   "handles after net_uninit are not those before the first login");
