@@ -1,10 +1,10 @@
 #include "catalogue/device_query.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
+#include "catalogue/channel_name.h"
 #include "core/log/field_log.h"
 #include "core/log/vendor_call.h"
 #include "core/sdk/hcnetsdk.h"
@@ -13,10 +13,6 @@
 namespace zv {
 
 namespace {
-
-constexpr std::size_t channelNameSize = 128;
-// "Channel" in the GBK code page (two characters), then the channel number.
-constexpr char channelNameFormat[] = "\xCD\xA8\xB5\xC0%d";
 
 using ChannelConfig = std::array<unsigned char, sdk::channelConfigSize>;
 
@@ -48,11 +44,11 @@ std::int32_t dockIdOf(const DeviceLogin& login) {
 
 void addRow(XmlRpc::RpcValue& row, std::int32_t i, std::uint32_t base, std::int32_t dockId,
             const ChannelConfig& config) {
-    char name[channelNameSize] = {};
-    std::snprintf(name, sizeof(name), channelNameFormat, i + 1);
+    char name[channelNameMaxSize];
+    const std::size_t nameSize = writeChannelName(name, i + 1);
     const auto id = static_cast<std::int32_t>(base + static_cast<std::uint32_t>(i));
     row.member("id") = XmlRpc::RpcValue(id);
-    row.member("name") = XmlRpc::RpcValue(name);
+    row.member("name") = XmlRpc::RpcValue(std::string_view(name, nameSize));
     row.member("lable") = XmlRpc::RpcValue(i + 1);
     row.member("code") = XmlRpc::RpcValue("");
     row.member("enabled") = XmlRpc::RpcValue(1);
