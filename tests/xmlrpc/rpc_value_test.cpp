@@ -188,10 +188,17 @@ TEST(RpcValueTest, RowOfTenMembersIsOneAllocation) {
 TEST(RpcValueTest, MemberOutOfMemoryLeavesTheStructAsItWas) {
     RpcValue value;
     for (int i = 0; i < 10; ++i) value.member("m" + std::to_string(i)) = i;
+    RpcValue few;
+    for (int i = 0; i < 3; ++i) few.member("m" + std::to_string(i)) = i;
     // The eleventh member needs an index and a slot past the first block,
-    // the twelfth room for its long name too.
-    for (const std::string& name : {std::string("m10"), std::string(300, 'x')}) {
+    // the twelfth room for its long name too (longer than a block). A name
+    // of more than 8 bytes takes a struct of few members past its first
+    // block as well.
+    const std::pair<RpcValue*, std::string> cases[] = {
+        {&value, "m10"}, {&value, std::string(4096, 'x')}, {&few, "ninebytes"}};
+    for (const auto& [target, name] : cases) {
         SCOPED_TRACE(name.size());
+        RpcValue& value = *target;
         const std::int32_t members = value.length();
         const std::string before = value.xmlText();
         long failAt = 1;
