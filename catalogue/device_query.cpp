@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "catalogue/channel_name.h"
@@ -93,8 +94,9 @@ int queryDevice(const DeviceLogin& login, char* buffer, std::uint32_t capacity,
     // Counted first and written straight into the host's buffer only when
     // it fits. The writing allocates nothing, so the buffer is either left
     // alone or gets the whole text.
+    // A count of the largest size stands for any longer text (32 bits).
     const std::size_t size = root.xmlTextLength();
-    if (size > capacity) {
+    if (size > capacity || size == std::numeric_limits<std::size_t>::max()) {
         log::info() << "the catalogue text of " << size << " bytes does not fit the buffer of "
                     << capacity << " bytes: returns 1, the buffer is untouched";
         return ZV_BUFFER_TOO_SMALL;
