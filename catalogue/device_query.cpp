@@ -48,16 +48,17 @@ void addRow(XmlRpc::RpcValue& row, std::int32_t i, std::uint32_t base, std::int3
     char name[channelNameMaxSize];
     const std::size_t nameSize = writeChannelName(name, i + 1);
     const auto id = static_cast<std::int32_t>(base + static_cast<std::uint32_t>(i));
-    row.member("id") = XmlRpc::RpcValue(id);
-    row.member("name") = XmlRpc::RpcValue(std::string_view(name, nameSize));
-    row.member("lable") = XmlRpc::RpcValue(i + 1);
-    row.member("code") = XmlRpc::RpcValue("");
-    row.member("enabled") = XmlRpc::RpcValue(1);
-    row.member("dockId") = XmlRpc::RpcValue(dockId);
+    // In name order, so that each member goes at the end of the row's index.
     row.member("channel") = XmlRpc::RpcValue(i + 1);
+    row.member("code") = XmlRpc::RpcValue("");
+    row.member("dockId") = XmlRpc::RpcValue(dockId);
     row.member("dome") = XmlRpc::RpcValue(1);
-    row.member("protocol") = XmlRpc::RpcValue(0);
+    row.member("enabled") = XmlRpc::RpcValue(1);
+    row.member("id") = XmlRpc::RpcValue(id);
     row.member("ip") = channelAddress(config, i);
+    row.member("lable") = XmlRpc::RpcValue(i + 1);
+    row.member("name") = XmlRpc::RpcValue(std::string_view(name, nameSize));
+    row.member("protocol") = XmlRpc::RpcValue(0);
 }
 
 }  // namespace

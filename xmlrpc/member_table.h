@@ -57,6 +57,12 @@ public:
         if (large == nullptr && name.size() <= shortName) {
             // Names with equal keys sort by size.
             const auto size = static_cast<std::uint8_t>(name.size());
+            // A name that sorts after every member goes at the end, without
+            // a search: a row given in name order is built that way.
+            if (count == 0 || sortsBefore(count - 1, key, size)) {
+                if (count < firstMembers) return addFirst(count, key, size);
+                return memberInLarge(name, key);
+            }
             std::size_t i = 0;
             while (i < count && firstKeys[i] < key) ++i;
             while (i < count && firstKeys[i] == key && (firstInfo[i] & sizeBits) < size) ++i;
@@ -114,6 +120,11 @@ private:
         std::size_t capacity = 0;
     };
 
+    // Whether the short name at place i of the first block's index sorts
+    // before the short name of that key and size.
+    bool sortsBefore(std::size_t i, std::uint64_t key, std::uint8_t size) const {
+        return firstKeys[i] < key || (firstKeys[i] == key && (firstInfo[i] & sizeBits) < size);
+    }
     // Enters a short name of that key and size at position in the first
     // block's index, with the next free value.
     RpcValue& addFirst(std::size_t position, std::uint64_t key, std::uint8_t size) {
