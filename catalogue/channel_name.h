@@ -1,8 +1,9 @@
 #pragma once
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "xmlrpc/decimal_digits.h"
 
 namespace zv {
 
@@ -18,9 +19,7 @@ constexpr std::size_t channelNameMaxSize = channelNamePrefixSize + 11;
 // print costs more than the rest of a row's tree.
 inline std::size_t writeChannelName(char* out, std::int32_t number) {
     std::memcpy(out, channelNamePrefix, channelNamePrefixSize);
-    const char* end =
-        std::to_chars(out + channelNamePrefixSize, out + channelNameMaxSize, number).ptr;
-    return static_cast<std::size_t>(end - out);
+    return static_cast<std::size_t>(XmlRpc::putDecimal(out + channelNamePrefixSize, number) - out);
 }
 
 }  // namespace zv

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/platform.h"
+#include "xmlrpc/decimal_digits.h"
 #include "xmlrpc/member_table.h"
 #include "xmlrpc/rpc_value.h"
 #include "xmlrpc/short_copy.h"
@@ -205,45 +206,6 @@ std::size_t decimalLength(std::int64_t value) {
     std::size_t length = 10;
     for (std::uint64_t bound = 10000000000u; magnitude >= bound; bound *= 10) ++length;
     return sign + length;
-}
-
-// "00" to "99", two characters each.
-struct DigitPairs {
-    char pair[200] = {};
-    constexpr DigitPairs() {
-        for (int i = 0; i < 100; ++i) {
-            pair[2 * i] = static_cast<char>('0' + i / 10);
-            pair[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-    }
-};
-constexpr DigitPairs digitPairs;
-
-// Writes the decimal digits of magnitude, of which there are count, two at
-// a time from the last; inline, as the count is known already.
-char* putDigits(char* at, std::uint32_t magnitude, std::size_t count) {
-    char* const end = at + count;
-    char* digit = end;
-    while (magnitude >= 100) {
-        digit -= 2;
-        std::memcpy(digit, digitPairs.pair + 2 * (magnitude % 100), 2);
-        magnitude /= 100;
-    }
-    if (magnitude >= 10) {
-        std::memcpy(digit - 2, digitPairs.pair + 2 * magnitude, 2);
-    } else {
-        digit[-1] = static_cast<char>('0' + magnitude);
-    }
-    return end;
-}
-
-char* putDecimal(char* at, std::int32_t value) {
-    auto magnitude = static_cast<std::uint32_t>(value);
-    if (value < 0) {
-        *at++ = '-';
-        magnitude = 0 - magnitude;
-    }
-    return putDigits(at, magnitude, digitCount(magnitude));
 }
 
 char* putDecimal(char* at, std::int64_t value) {
