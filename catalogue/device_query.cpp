@@ -25,16 +25,16 @@ std::uint32_t channelBase(const ChannelConfig& config) {
 
 // Entry i of the device table; a text that would run past the record stops
 // at its end, and an entry that starts past it is empty.
-XmlRpc::RpcValue channelAddress(const ChannelConfig& config, std::int32_t i) {
+std::string_view channelAddress(const ChannelConfig& config, std::int32_t i) {
     const std::size_t offset =
         sdk::channelConfigTableOffset + sdk::channelConfigEntrySize * static_cast<std::size_t>(i);
-    if (offset >= config.size()) return XmlRpc::RpcValue(std::string_view());
+    if (offset >= config.size()) return {};
     const auto* begin = reinterpret_cast<const char*>(config.data() + offset);
     const std::size_t room = config.size() - offset;
     const void* end = std::memchr(begin, '\0', room);
     const std::size_t size =
         end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - begin) : room;
-    return XmlRpc::RpcValue(std::string_view(begin, size));
+    return std::string_view(begin, size);
 }
 
 // The handle's value as the host sees it; a 64-bit build keeps its low half.
@@ -48,17 +48,18 @@ void addRow(XmlRpc::RpcValue& row, std::int32_t i, std::uint32_t base, std::int3
     char name[channelNameMaxSize];
     const std::size_t nameSize = writeChannelName(name, i + 1);
     const auto id = static_cast<std::int32_t>(base + static_cast<std::uint32_t>(i));
-    // In name order, so that each member goes at the end of the row's index.
-    row.member("channel") = XmlRpc::RpcValue(i + 1);
-    row.member("code") = XmlRpc::RpcValue("");
-    row.member("dockId") = XmlRpc::RpcValue(dockId);
-    row.member("dome") = XmlRpc::RpcValue(1);
-    row.member("enabled") = XmlRpc::RpcValue(1);
-    row.member("id") = XmlRpc::RpcValue(id);
-    row.member("ip") = channelAddress(config, i);
-    row.member("lable") = XmlRpc::RpcValue(i + 1);
-    row.member("name") = XmlRpc::RpcValue(std::string_view(name, nameSize));
-    row.member("protocol") = XmlRpc::RpcValue(0);
+    // In name order, so that each member goes at the end of the row's index,
+    // and each value made in its place.
+    row.member("channel").setInt(i + 1);
+    row.member("code").setText("");
+    row.member("dockId").setInt(dockId);
+    row.member("dome").setInt(1);
+    row.member("enabled").setInt(1);
+    row.member("id").setInt(id);
+    row.member("ip").setText(channelAddress(config, i));
+    row.member("lable").setInt(i + 1);
+    row.member("name").setText(std::string_view(name, nameSize));
+    row.member("protocol").setInt(0);
 }
 
 }  // namespace

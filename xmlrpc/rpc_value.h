@@ -125,6 +125,26 @@ public:
     }
     ~RpcValue() { releasePayload(); }
 
+    // Make this value an Int, or a copy of the text's bytes, in place: the
+    // same as assigning RpcValue(value), without a value in between.
+    void setInt(std::int32_t value) noexcept {
+        releasePayload();
+        setPayload(value);
+        kind = TypeInt;
+        textSize = 0;
+    }
+    // When memory runs out the value is left as it was.
+    void setText(std::string_view text) {
+        if (ownsPayload()) {
+            // The text may lie in what this value owns: copied first.
+            *this = RpcValue(text);
+        } else if (text.size() <= inlineTextBytes) {
+            takeShortText(text);
+        } else {
+            takeText(text);
+        }
+    }
+
     static RpcValue boolean(bool value);
     static RpcValue int64(std::int64_t value);
     static RpcValue float64(double value);

@@ -482,6 +482,45 @@ TEST(RpcValueTest, AssigningIntOverStructReleasesIt) {
     // Leaks of the released struct are reported by the leak checker.
 }
 
+TEST(RpcValueTest, SetInPlaceIsAssignmentOverEveryKind) {
+    // setInt and setText over values that own nothing, a text in place, a
+    // text and a struct on the heap; a long text that cannot be had leaves
+    // the value as it was.
+    const auto befores = [] {
+        std::vector<RpcValue> values;
+        values.emplace_back();
+        values.emplace_back(7);
+        values.push_back(RpcValue::float64(0.5));
+        values.emplace_back("short & sweet");
+        values.emplace_back(std::string(40, 'h'));
+        values.emplace_back().member("m").element(1) = std::string(30, 's');
+        return values;
+    };
+    const std::string longText(30, 't');
+    for (std::size_t i = 0; i < befores().size(); ++i) {
+        SCOPED_TRACE(i);
+        std::vector<RpcValue> set = befores();
+        std::vector<RpcValue> assigned = befores();
+        set[i].setInt(-12);
+        assigned[i] = RpcValue(-12);
+        EXPECT_EQ(set[i].xmlText(), assigned[i].xmlText());
+        for (const std::string_view text :
+             {std::string_view(), std::string_view("a<b"), std::string_view(longText)}) {
+            set = befores();
+            assigned = befores();
+            set[i].setText(text);
+            assigned[i] = RpcValue(text);
+            EXPECT_EQ(set[i].xmlText(), assigned[i].xmlText());
+        }
+        set = befores();
+        const std::string before = set[i].xmlText();
+        allocation_hook::arm(1, allocation_hook::After::fail);
+        EXPECT_THROW(set[i].setText(longText), std::bad_alloc);
+        allocation_hook::disarm();
+        EXPECT_EQ(set[i].xmlText(), before);
+    }
+}
+
 TEST(RpcValueTest, MoveLeavesSourceEmpty) {
     RpcValue source;
     source.member("a") = "x";
