@@ -705,13 +705,14 @@ void Soak::checkMemory() {
         if (std::strcmp(s.label, "start") != 0) cyclesOnly.push_back(s);
     const Trend trend = memoryTrend(cyclesOnly);
     if (memoryMeasure() == MemoryMeasure::workingSet) {
-        // The working set moves in the heap's page-sized steps: a run shorter
-        // than ten minutes holds its growth over its own span to the limit,
-        // since one step between two samples, projected to ten minutes, says
-        // nothing of a trend.
+        // The working set moves in the heap's page-sized steps: a run of ten
+        // minutes or more is judged per ten minutes, a shorter one holds its
+        // growth over its own span to the limit, since one step between two
+        // samples, projected to ten minutes, says nothing of a trend.
         const double cyclesPerTenMinutes = 600.0 / o.cycleSeconds;
         const double span = static_cast<double>(cyclesOnly.size()) - 1;
-        const double horizon = std::min(cyclesPerTenMinutes, span);
+        const double horizon =
+            o.seconds >= 600 ? cyclesPerTenMinutes : std::min(cyclesPerTenMinutes, span);
         const double share = trend.mean > 0 ? trend.slopePerCycle * horizon / trend.mean : 0;
         const double perTenMinutes =
             trend.mean > 0 ? trend.slopePerCycle * cyclesPerTenMinutes / trend.mean : 0;
