@@ -163,10 +163,10 @@ void forEachHandle(Visit visit) {
 
 void countHandles(ProcessSample& sample) {
     sample.handles = 0;
-    sample.lockEvents = 0;
+    sample.lockObjects = 0;
     forEachHandle([&sample](HANDLE handle) {
         ++sample.handles;
-        if (isAutoResetEvent(handle)) ++sample.lockEvents;
+        if (isAutoResetEvent(handle) || typeName(handle) == "Semaphore") ++sample.lockObjects;
     });
 }
 

@@ -11,10 +11,12 @@ struct ProcessSample {
     std::uint64_t memoryBytes = 0;  // the figure memoryMeasure() names
     std::uint64_t heapBytes = 0;    // the heap's busy bytes (natively the same figure)
     std::int64_t handles = -1;      // -1: could not be counted
-    // Of the handles, the auto-reset events (Windows only). The C runtime's
-    // mutexes make one on their first contention and keep it while the mutex
-    // lives, so a static mutex keeps its event for the life of the process.
-    std::int64_t lockEvents = 0;
+    // Of the handles, the locks' own objects (Windows only): the auto-reset
+    // events that the C runtime's mutexes make, and the semaphores that
+    // critical sections make under Wine, each on the lock's first contention
+    // and kept while the lock lives, so a static lock keeps its object for
+    // the life of the process. The product makes no semaphore of its own.
+    std::int64_t lockObjects = 0;
     std::int64_t threads = -1;
 };
 

@@ -504,19 +504,19 @@ void Soak::finish() {
     final.ports = left.ports;
     verdict.check(left.logins == 0 && left.live == 0 && left.playbacks == 0 && left.ports == 0,
                   "the stand-ins still hold records after net_uninit");
-    // The events that mutexes make on their first contention stay with the
-    // mutexes; every other handle must be gone again.
+    // The objects that locks make on their first contention stay with the
+    // locks; every other handle must be gone again.
     const ProcessSample& before = baseline.process;
     const ProcessSample& after = final.process;
     std::printf(
-        "handles before the first login: %lld (auto-reset events %lld); after "
-        "net_uninit: %lld (auto-reset events %lld)\n",
-        static_cast<long long>(before.handles), static_cast<long long>(before.lockEvents),
-        static_cast<long long>(after.handles), static_cast<long long>(after.lockEvents));
+        "handles before the first login: %lld (locks' auto-reset events and semaphores "
+        "%lld); after net_uninit: %lld (locks' %lld)\n",
+        static_cast<long long>(before.handles), static_cast<long long>(before.lockObjects),
+        static_cast<long long>(after.handles), static_cast<long long>(after.lockObjects));
     std::printf("handles by kind before the first login: %s\nafter net_uninit: %s\n",
                 handleKindsBefore.c_str(), handleKinds().c_str());
     verdict.check(after.handles >= 0 &&
-                      after.handles - after.lockEvents == before.handles - before.lockEvents,
+                      after.handles - after.lockObjects == before.handles - before.lockObjects,
                   "handles after net_uninit are not those before the first login");
     verdict.check(after.threads >= 0 && after.threads == before.threads,
                   "threads after net_uninit: " + std::to_string(after.threads) +
