@@ -131,6 +131,7 @@ bool AppendFile::open(const char* path) {
     }
     LARGE_INTEGER size;
     bytes = GetFileSizeEx(file, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
+    regular = GetFileType(file) == FILE_TYPE_DISK;
     handle = reinterpret_cast<std::intptr_t>(file);
     return true;
 }
@@ -152,6 +153,7 @@ void AppendFile::close() {
     CloseHandle(reinterpret_cast<HANDLE>(handle));
     handle = closed;
     bytes = 0;
+    regular = false;
 }
 
 bool replaceFile(const char* from, const char* to, std::uint32_t& error) {
@@ -227,7 +229,9 @@ bool AppendFile::open(const char* path) {
         return false;
     }
     struct stat status {};
-    bytes = fstat(file, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    const bool known = fstat(file, &status) == 0;
+    bytes = known ? static_cast<std::uint64_t>(status.st_size) : 0;
+    regular = known && S_ISREG(status.st_mode);
     handle = file;
     return true;
 }
@@ -248,6 +252,7 @@ void AppendFile::close() {
     ::close(static_cast<int>(handle));
     handle = closed;
     bytes = 0;
+    regular = false;
 }
 
 bool replaceFile(const char* from, const char* to, std::uint32_t& error) {

@@ -84,6 +84,9 @@ public:
     // rename and delete it; size() is then the file's size.
     bool open(const char* path);
     bool isOpen() const { return handle != closed; }
+    // False for a device or a pipe (the null device, a console): such a file
+    // has no size to cap and must never be renamed.
+    bool isRegularFile() const { return regular; }
     // Writes all bytes at the end of the file in one call.
     bool write(const char* data, std::size_t size);
     void close();
@@ -95,6 +98,7 @@ private:
     std::intptr_t handle = closed;
     std::uint64_t bytes = 0;
     std::uint32_t error = 0;
+    bool regular = false;
 };
 
 // Renames a closed file, replacing what the new name held; false (with the

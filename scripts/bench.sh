@@ -1,12 +1,37 @@
 #!/usr/bin/env bash
 # Builds a native Release build of its own (build/bench) and runs every
 # benchmark program in it (bench_*). Arguments go to each program, for
-# example --benchmark_filter=packet.
+# example --benchmark_filter=packet. bench_catalogue prints the catalogue's
+# table (net_deviceQuery against the limit and xmlrpc-c) and writes it to
+# build/bench/results.md.
+#
+# Then the 32-bit product: the DLL of this tree (build/bench/win32) and the
+# one of commit a358775, the 1.0 release (build/bench/baseline), both built
+# with mingw-w64, timed side by side under Wine by bench_catalogue_dll.exe;
+# its table is printed and added to build/bench/results.md. --no-wine, as the
+# first argument, leaves this part out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+wine_part=1
+if [ "${1:-}" = "--no-wine" ]; then
+  wine_part=0
+  shift
+fi
 bash scripts/setup.sh
 
+# The benchmarks' own dependency, not the tests': xmlrpc-c's C library.
+if ! dpkg-query -W -f='${Status}' libxmlrpc-core-c3-dev 2>/dev/null | grep -q 'install ok installed'; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "The benchmarks need libxmlrpc-core-c3-dev; install it as root, for example:" >&2
+    echo "  sudo apt-get install libxmlrpc-core-c3-dev" >&2
+    exit 1
+  fi
+  echo "Installing: libxmlrpc-core-c3-dev"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libxmlrpc-core-c3-dev >/dev/null
+fi
+
 build=build/bench
+rm -f "$build/results.md"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build"
 found=0
@@ -20,3 +45,52 @@ if [ $found -eq 0 ]; then
   echo "No benchmark programs in $build" >&2
   exit 1
 fi
+[ $wine_part -eq 1 ] || exit 0
+
+echo "==== bench_catalogue_dll (32-bit, under Wine)"
+windows=$build/win32
+cmake -S . -B "$windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake" \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$windows" --target zvPlugin bench_catalogue_dll
+
+# The released DLL, from that commit's files in a folder of their own. Only
+# the DLL is built: it takes the stand-ins that the benchmark program loads
+# from its own folder.
+baseline_commit=a358775
+baseline=$build/baseline
+if [ "$(cat "$baseline/commit" 2>/dev/null)" != "$baseline_commit" ] ||
+   [ ! -f "$baseline/win32/zvPlugin.dll" ]; then
+  rm -rf "$baseline"
+  mkdir -p "$baseline/src"
+  git archive "$baseline_commit" | tar -x -C "$baseline/src"
+  cmake -S "$baseline/src" -B "$baseline/win32" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/$baseline/src/cmake/mingw-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$baseline/win32" --target zvPlugin
+  echo "$baseline_commit" >"$baseline/commit"
+fi
+
+source scripts/wine-env.sh
+commit=$(git rev-parse --short HEAD)
+[ -z "$(git status --porcelain --untracked-files=no)" ] || commit="$commit with changes"
+load_before=$(uptime)
+new_dll=$(winepath -w "$PWD/$windows/zvPlugin.dll")
+old_dll=$(winepath -w "$PWD/$baseline/win32/zvPlugin.dll")
+table=$(cd "$windows" && wine bench_catalogue_dll.exe "new=$new_dll" "$baseline_commit=$old_dll")
+load_after=$(uptime)
+section="## 32-bit DLL under Wine
+
+This tree ($commit) as new, against the DLL of $baseline_commit; rows/s over
+interleaved rounds, and the shortest and longest single call.
+
+$table
+
+Machine load before: $load_before
+Machine load after: $load_after"
+echo "$section"
+{
+  [ -f "$build/results.md" ] || echo "# Catalogue benchmark"
+  echo
+  echo "$section"
+} >>"$build/results.md"
+echo "(added to $build/results.md)"

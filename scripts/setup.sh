@@ -9,7 +9,8 @@ packages=(cmake ninja-build g++ python3 googletest libbenchmark-dev libstb-dev
           g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686 gdb-mingw-w64
           wine wine32:i386
           clang-tools-14   # clang-cl-14: the public header and the linked sample in Microsoft's compiler mode
-          clang-format)    # the formatting check of scripts/check_format.sh
+          clang-format     # the formatting check of scripts/check_format.sh
+          gcovr)           # the product's coverage figures (scripts/coverage.sh)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: native (plain, ASan+UBSan, TSan), the libFuzzer
-# targets for 30 seconds each, the 32-bit Windows build under Wine, and a
+# Builds and runs every test: native (plain, ASan+UBSan, TSan), the product's
+# line and branch coverage over the native tests, the libFuzzer targets for 30
+# seconds each, the 32-bit Windows build under Wine, and a
 # second build of what ships, elsewhere, compared byte for byte.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,8 @@ run_preset() {
 run_preset native
 run_preset native-asan
 run_preset native-tsan
+echo "==== coverage"
+bash scripts/coverage.sh
 echo "==== fuzz"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz

@@ -1,8 +1,10 @@
 // Stand-in decoding library: ports, stream input and the decoder threads
 // (standin/decoder_port.h) fed with scripted frames. Scripted results take
 // precedence; the default result says whether the port exists (and, for
-// input, whether its buffer had room).
+// input, whether its buffer had room). The fault mode fails a request for a
+// port, a stream open or an input that would otherwise succeed.
 #include "core/sdk/playctrl.h"
+#include "standin/faults.h"
 #include "standin/scripted_frames.h"
 #include "standin/sim/sim.h"
 #include "standin/standin_call.h"
@@ -16,6 +18,7 @@ Bool ZV_VENDOR_CALL PlayM4_GetPort(std::int32_t* port) {
     if (!zvsim_scripted()) return sim::getPort(port);
     StandinScope scope;
     record("PlayM4_GetPort", {address(port)});
+    if (port != nullptr && decoderDice().fires(ZVSIM_FAULT_PORT)) return 0;
     const std::int32_t taken = port != nullptr ? scriptedPorts().take() : -1;
     if (taken >= 0) *port = taken;
     return static_cast<Bool>(result("PlayM4_GetPort", taken >= 0 ? 1 : 0));
@@ -37,7 +40,9 @@ Bool ZV_VENDOR_CALL PlayM4_OpenStream(std::int32_t port, std::uint8_t* header,
            {bytes(header, headerSize)});
     const auto target = scriptedPorts().find(port);
     const auto ok = static_cast<Bool>(result("PlayM4_OpenStream", target ? 1 : 0));
-    if (ok != 0 && target) target->open(bufferSize);
+    if (ok == 0 || !target) return ok;
+    if (target->faultFires(ZVSIM_FAULT_STREAM_OPEN)) return 0;
+    target->open(bufferSize);
     return ok;
 }
 
@@ -78,7 +83,9 @@ Bool ZV_VENDOR_CALL PlayM4_InputData(std::int32_t port, std::uint8_t* data, std:
     const auto target = scriptedPorts().find(port);
     const bool room = target && target->hasRoom(size);
     const auto ok = static_cast<Bool>(result("PlayM4_InputData", room ? 1 : 0));
-    if (ok != 0 && target) target->accept(size, frameOfEachInput());
+    if (ok == 0 || !target) return ok;
+    if (target->faultFires(ZVSIM_FAULT_INPUT)) return 0;
+    target->accept(size, frameOfEachInput());
     return ok;
 }
 

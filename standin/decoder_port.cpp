@@ -1,7 +1,10 @@
-// What the decoder ports of both modes share: the port limit and the input counts.
+// What the decoder ports of both modes share: the port limit, the input and
+// frame counts, and the decoding library's generator of fault decisions.
 #include "standin/decoder_port.h"
 
 #include <atomic>
+#include <cstring>
+#include <map>
 
 namespace zvsim {
 
@@ -12,6 +15,12 @@ struct PortCounts {
     std::atomic<int> limit{defaultPortLimit};
     std::atomic<std::int64_t> accepted{0};
     std::atomic<std::int64_t> taken{0};
+    std::atomic<std::uint64_t> pictures{0};
+    std::atomic<std::uint64_t> audioBlocks{0};
+    std::atomic<std::uint64_t> others{0};
+    std::atomic<std::uint64_t> withoutInfo{0};
+    std::mutex mutex;
+    std::map<const void*, ZvsimFrameCounts> settled;  // by user value, of freed ports
 };
 
 void restoreDefaults();
@@ -28,9 +37,72 @@ void restoreDefaults() {
     c.limit.store(defaultPortLimit);
     c.accepted.store(0);
     c.taken.store(0);
+    c.pictures.store(0);
+    c.audioBlocks.store(0);
+    c.others.store(0);
+    c.withoutInfo.store(0);
+    std::map<const void*, ZvsimFrameCounts> dropped;
+    std::lock_guard<std::mutex> lock(c.mutex);
+    dropped.swap(c.settled);
+}
+
+void add(ZvsimFrameCounts& to, const ZvsimFrameCounts& from) {
+    to.pictures += from.pictures;
+    to.audioBlocks += from.audioBlocks;
+    to.others += from.others;
+    to.withoutInfo += from.withoutInfo;
 }
 
 }  // namespace
+
+zv::decoder::DecodedFrameInfo* FrameLedger::count(const void* user,
+                                                  zv::decoder::DecodedFrameInfo* info) {
+    if (user != countedUser) {
+        settle();
+        countedUser = user;
+    }
+    PortCounts& c = counts();
+    if (info != nullptr && dice.fires(ZVSIM_FAULT_NO_INFO)) info = nullptr;
+    if (info == nullptr) {
+        ++frames.withoutInfo;
+        ++c.withoutInfo;
+        return info;
+    }
+    switch (info->frameType) {
+    case zv::decoder::pictureFrame:
+    case zv::decoder::planarPictureFrame:
+    case zv::decoder::otherPictureFrame:
+        ++frames.pictures;
+        ++c.pictures;
+        break;
+    case zv::decoder::audioFrame:
+    case zv::decoder::otherAudioFrame:
+        ++frames.audioBlocks;
+        ++c.audioBlocks;
+        break;
+    default:
+        ++frames.others;
+        ++c.others;
+        break;
+    }
+    return info;
+}
+
+void FrameLedger::settle() {
+    const ZvsimFrameCounts none{};
+    if (std::memcmp(&frames, &none, sizeof none) == 0) return;
+    PortCounts& c = counts();
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        add(c.settled[countedUser], frames);
+    }
+    frames = none;
+}
+
+SharedDice& decoderDice() {
+    static auto* dice = new SharedDice(DiceRole::decoderLibrary);  // lives until the process ends
+    return *dice;
+}
 
 int portLimit() { return counts().limit.load(); }
 void setPortLimit(int limit) { counts().limit.store(limit); }
@@ -49,5 +121,41 @@ ZVSIM_DECODER_API void zvsim_setPortLimit(int ports) { zvsim::setPortLimit(ports
 ZVSIM_DECODER_API int64_t zvsim_inputAccepted(void) { return zvsim::inputAccepted(); }
 
 ZVSIM_DECODER_API int64_t zvsim_inputDecoded(void) { return zvsim::inputTaken(); }
+
+ZVSIM_DECODER_API uint64_t zvsim_framesDelivered(void) {
+    ZvsimFrameCounts all{};
+    zvsim_frameCounts(&all);
+    return all.pictures + all.audioBlocks + all.others + all.withoutInfo;
+}
+
+ZVSIM_DECODER_API uint64_t zvsim_nullInfoFramesDelivered(void) {
+    return zvsim::counts().withoutInfo.load();
+}
+
+ZVSIM_DECODER_API void zvsim_frameCounts(ZvsimFrameCounts* counts) {
+    if (counts == nullptr) return;
+    const zvsim::PortCounts& c = zvsim::counts();
+    counts->pictures = c.pictures.load();
+    counts->audioBlocks = c.audioBlocks.load();
+    counts->others = c.others.load();
+    counts->withoutInfo = c.withoutInfo.load();
+}
+
+ZVSIM_DECODER_API int zvsim_takeFrameCounts(const void* user, ZvsimFrameCounts* counts) {
+    zvsim::StandinScope scope;
+    zvsim::PortCounts& c = zvsim::counts();
+    ZvsimFrameCounts taken{};
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        const auto found = c.settled.find(user);
+        if (found != c.settled.end()) {
+            taken = found->second;
+            c.settled.erase(found);
+        }
+    }
+    if (counts != nullptr) *counts = taken;
+    const ZvsimFrameCounts none{};
+    return std::memcmp(&taken, &none, sizeof none) != 0 ? 1 : 0;
+}
 
 }  // extern "C"

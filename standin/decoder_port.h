@@ -10,6 +10,10 @@
 //
 // Ports are numbered from 0 and a freed number is given out again; each
 // mode's table holds at most portLimit() at once.
+//
+// In fault mode a port refuses input and fails its stream open by the
+// generator of its calls, and hands frames over without their information
+// by the generator of its frames (standin/faults.h).
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,6 +21,7 @@
 
 #include "core/sdk/playctrl.h"
 #include "standin/delivery_thread.h"
+#include "standin/faults.h"
 #include "standin/handle_table.h"
 #include "standin/standin_call.h"
 
@@ -37,6 +42,25 @@ void countInputTaken();
 std::int64_t inputAccepted();
 std::int64_t inputTaken();
 
+// The frames a port handed over, for zvsim_frameCounts and
+// zvsim_takeFrameCounts, and the generator of its frame faults. Used on the
+// port's decoder thread only, and by the release once that has stopped.
+class FrameLedger {
+public:
+    explicit FrameLedger(FaultDice frameDice) : dice(frameDice) {}
+
+    // Counts a frame for the callback's user value; the fault mode may take
+    // its information away first. Returns the information to hand over.
+    zv::decoder::DecodedFrameInfo* count(const void* user, zv::decoder::DecodedFrameInfo* info);
+    // Adds the counts kept so far to their user value's, for zvsim_takeFrameCounts.
+    void settle();
+
+private:
+    FaultDice dice;
+    const void* countedUser = nullptr;
+    ZvsimFrameCounts frames{};
+};
+
 // The port as its decoder thread saw it when taking one piece of work.
 struct PortView {
     std::int32_t number = -1;
@@ -45,10 +69,12 @@ struct PortView {
     std::uint32_t streams = 0;  // 1 pictures, 2 audio blocks, 3 both
     zv::decoder::DecodeCallback callback = nullptr;
     void* user = nullptr;
+    FrameLedger* ledger = nullptr;
 
     // Hands one frame to the decode callback, if one is set.
     void deliver(char* data, std::int32_t size, zv::decoder::DecodedFrameInfo* info) const {
         if (callback == nullptr) return;
+        if (ledger != nullptr) info = ledger->count(user, info);
         PluginScope plugin;
         callback(number, data, size, info, user, 0);
     }
@@ -62,7 +88,10 @@ public:
     using Input = typename Feed::Input;
 
     explicit DecoderPort(std::int32_t portNumber)
-        : number(portNumber), thread([this](Work& work) { take(work); }) {}
+        : number(portNumber),
+          callDice(DiceRole::portCalls),
+          ledger(FaultDice(DiceRole::portFrames)),
+          thread([this](Work& work) { take(work); }) {}
     DecoderPort(const DecoderPort&) = delete;
     DecoderPort& operator=(const DecoderPort&) = delete;
 
@@ -122,11 +151,18 @@ public:
         thread.post(Work{true, size, std::move(input)});
     }
 
-    // Takes input only when it fits; false otherwise.
+    // True when the fault mode fails this call of the port (stream open or input).
+    bool faultFires(ZvsimFaultKind kind) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return callDice.fires(kind);
+    }
+
+    // Takes input only when it fits and the fault mode does not refuse it;
+    // false otherwise.
     bool offer(std::uint32_t size, Input input) {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (!fits(size)) return false;
+            if (!fits(size) || callDice.fires(ZVSIM_FAULT_INPUT)) return false;
             buffered += size;
         }
         countInputAccepted();
@@ -139,7 +175,11 @@ public:
     // Blocks until every piece of work queued so far was handled.
     void waitIdle() { thread.waitIdle(); }
 
-    void stop() { thread.stop(); }
+    // Joins the decoder thread; its frames then count for zvsim_takeFrameCounts.
+    void stop() {
+        thread.stop();
+        ledger.settle();
+    }
 
     const std::int32_t number;
 
@@ -157,7 +197,7 @@ private:
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (work.isInput) buffered -= work.size;  // the bytes leave the buffer
-            view = PortView{number, opened, playing, streams, callback, user};
+            view = PortView{number, opened, playing, streams, callback, user, &ledger};
         }
         if (work.isInput) countInputTaken();
         feed.decode(work.input, view);
@@ -171,6 +211,8 @@ private:
     void* user = nullptr;
     std::uint64_t capacity = 0;
     std::uint64_t buffered = 0;   // accepted bytes the decoder thread has not taken yet
+    FaultDice callDice;           // under the mutex
+    FrameLedger ledger;           // used on the decoder thread only, then by stop()
     Feed feed;                    // used on the decoder thread only
     DeliveryThread<Work> thread;  // last: it may decode as soon as it exists
 };

@@ -21,6 +21,11 @@ void LiveStream::waitDelivered() { thread.waitIdle(); }
 
 void LiveStream::stop() { thread.stop(); }
 
+bool LiveStream::commandFault() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return commandDice.fires(ZVSIM_FAULT_COMMAND);
+}
+
 void LiveStream::deliver(Packet& packet) {
     zv::sdk::RealDataCallback target;
     void* targetUser;
@@ -30,6 +35,16 @@ void LiveStream::deliver(Packet& packet) {
         targetUser = user;
     }
     if (target == nullptr) return;
+    if (quiet.skips(deliveryDice)) return;  // the packet is lost
+    if (packet.dataType == zv::sdk::headerDataType) {
+        lastHeader = packet;
+    } else if (!lastHeader.bytes.empty() && deliveryDice.fires(ZVSIM_FAULT_HEADER)) {
+        handOver(target, targetUser, lastHeader);
+    }
+    handOver(target, targetUser, packet);
+}
+
+void LiveStream::handOver(zv::sdk::RealDataCallback target, void* targetUser, Packet& packet) {
     PluginScope plugin;
     target(playHandle, packet.dataType, packet.bytes.data(),
            static_cast<std::uint32_t>(packet.bytes.size()), targetUser);

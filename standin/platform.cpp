@@ -39,12 +39,30 @@ struct Installer {
 
 #else
 
+#include <mutex>
+
 namespace zvsim::platform {
 
-std::int64_t secondsOfLocal(std::tm& fields) { return std::mktime(&fields); }
+namespace {
+
+// The C library reloads its time zone at every mktime when TZ is not set,
+// freeing and copying its name under a lock of its own that the thread
+// sanitizer does not see; the simulated device's threads take turns.
+std::mutex& timeZoneMutex() {
+    static auto* mutex = new std::mutex;  // lives until the process ends
+    return *mutex;
+}
+
+}  // namespace
+
+std::int64_t secondsOfLocal(std::tm& fields) {
+    std::lock_guard<std::mutex> lock(timeZoneMutex());
+    return std::mktime(&fields);
+}
 
 bool localFieldsOf(std::int64_t seconds, std::tm& fields) {
     const std::time_t value = static_cast<std::time_t>(seconds);
+    std::lock_guard<std::mutex> lock(timeZoneMutex());
     return localtime_r(&value, &fields) != nullptr;
 }
 

@@ -1,5 +1,6 @@
 // Stand-in network library: start, stop, login and device queries.
 #include "core/sdk/hcnetsdk.h"
+#include "standin/faults.h"
 #include "standin/handle_table.h"
 #include "standin/sim/sim.h"
 #include "standin/standin_call.h"
@@ -9,12 +10,20 @@ using namespace zvsim;
 namespace {
 
 // A script may hand out the same id to several logins; each is held.
-HandleTable<>& logins() {
-    static auto* ids = new HandleTable<>("login");  // lives until the process ends
+HandleTable<FaultDice>& logins() {
+    static auto* ids = new HandleTable<FaultDice>("login");  // lives until the process ends
     return *ids;
 }
 
 }  // namespace
+
+bool zvsim::scriptedLoginFault(std::int32_t userId, ZvsimFaultKind kind) {
+    bool fires = false;
+    if (!logins().with(userId, [&](FaultDice& dice) { fires = dice.fires(kind); }))
+        fires = networkDice().fires(kind);
+    if (fires) noteFaultError();
+    return fires;
+}
 
 extern "C" {
 
@@ -47,7 +56,7 @@ std::int32_t ZV_VENDOR_CALL NET_DVR_Login_V40(LoginRequest* request, DeviceInfo*
     const auto id = static_cast<std::int32_t>(result("NET_DVR_Login_V40", logins().nextNumber()));
     if (id >= 0) {
         output("NET_DVR_Login_V40", info);
-        logins().add(id);
+        logins().add(id, FaultDice(DiceRole::login));
     }
     return id;
 }
@@ -71,7 +80,8 @@ std::uint32_t ZV_VENDOR_CALL NET_DVR_GetLastError() {
     if (!zvsim_scripted()) return sim::lastError();
     StandinScope scope;
     record("NET_DVR_GetLastError", {});
-    return static_cast<std::uint32_t>(result("NET_DVR_GetLastError", 0));
+    const std::uint32_t fault = takeFaultError();
+    return fault != 0 ? fault : static_cast<std::uint32_t>(result("NET_DVR_GetLastError", 0));
 }
 
 Bool ZV_VENDOR_CALL NET_DVR_GetDVRConfig(std::int32_t userId, std::uint32_t command,

@@ -1,11 +1,35 @@
 // Stand-in network library: live streams and camera control. Each open
 // stream delivers its packets on a thread of its own (standin/live_streams.h).
+// The fault mode fails opens and camera commands that the script lets
+// succeed.
 #include "core/sdk/hcnetsdk.h"
+#include "standin/faults.h"
 #include "standin/live_streams.h"
 #include "standin/sim/sim.h"
 #include "standin/standin_call.h"
 
 using namespace zvsim;
+
+namespace {
+
+// A camera command on a live stream: the script's result, failed by the
+// fault mode when it is a success.
+Bool streamCommand(const char* function, std::int32_t playHandle, std::int64_t key = 0) {
+    const auto ok = static_cast<Bool>(result(function, 1, key));
+    if (ok == 0) return ok;
+    const auto stream = liveStreams().find(playHandle);
+    if (!(stream ? stream->commandFault() : networkDice().fires(ZVSIM_FAULT_COMMAND))) return ok;
+    noteFaultError();
+    return 0;
+}
+
+// A camera command through a login, likewise.
+Bool loginCommand(const char* function, std::int32_t userId, std::int64_t key = 0) {
+    const auto ok = static_cast<Bool>(result(function, 1, key));
+    return ok != 0 && scriptedLoginFault(userId, ZVSIM_FAULT_COMMAND) ? 0 : ok;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -19,6 +43,7 @@ std::int32_t ZV_VENDOR_CALL NET_DVR_RealPlay_V40(std::int32_t userId, PreviewReq
     LiveStreamTable& streams = liveStreams();
     const auto handle =
         static_cast<std::int32_t>(result("NET_DVR_RealPlay_V40", streams.nextNumber()));
+    if (handle >= 0 && scriptedLoginFault(userId, ZVSIM_FAULT_LIVE_OPEN)) return -1;
     if (handle >= 0) {
         auto stream = std::make_shared<LiveStream>(handle);
         if (callback != nullptr) stream->setCallback(callback, user);
@@ -53,7 +78,7 @@ Bool ZV_VENDOR_CALL NET_DVR_PTZControl(std::int32_t playHandle, std::uint32_t co
     if (!zvsim_scripted()) return sim::ptzControl(playHandle, command, value);
     StandinScope scope;
     record("NET_DVR_PTZControl", {playHandle, command, value});
-    return static_cast<Bool>(result("NET_DVR_PTZControl", 1));
+    return streamCommand("NET_DVR_PTZControl", playHandle);
 }
 
 Bool ZV_VENDOR_CALL NET_DVR_PTZPreset(std::int32_t playHandle, std::uint32_t command,
@@ -61,7 +86,7 @@ Bool ZV_VENDOR_CALL NET_DVR_PTZPreset(std::int32_t playHandle, std::uint32_t com
     if (!zvsim_scripted()) return sim::ptzPreset(playHandle, command, value);
     StandinScope scope;
     record("NET_DVR_PTZPreset", {playHandle, command, value});
-    return static_cast<Bool>(result("NET_DVR_PTZPreset", 1));
+    return streamCommand("NET_DVR_PTZPreset", playHandle);
 }
 
 Bool ZV_VENDOR_CALL NET_DVR_PTZCruise(std::int32_t playHandle, std::uint32_t command,
@@ -70,7 +95,7 @@ Bool ZV_VENDOR_CALL NET_DVR_PTZCruise(std::int32_t playHandle, std::uint32_t com
     if (!zvsim_scripted()) return sim::ptzCruise(playHandle, command, route, point, value);
     StandinScope scope;
     record("NET_DVR_PTZCruise", {playHandle, command, route, point, value});
-    return static_cast<Bool>(result("NET_DVR_PTZCruise", 1));
+    return streamCommand("NET_DVR_PTZCruise", playHandle);
 }
 
 Bool ZV_VENDOR_CALL NET_DVR_ClientSetVideoEffect(std::int32_t playHandle, std::uint32_t brightness,
@@ -80,7 +105,7 @@ Bool ZV_VENDOR_CALL NET_DVR_ClientSetVideoEffect(std::int32_t playHandle, std::u
         return sim::clientSetVideoEffect(playHandle, brightness, contrast, saturation, hue);
     StandinScope scope;
     record("NET_DVR_ClientSetVideoEffect", {playHandle, brightness, contrast, saturation, hue});
-    return static_cast<Bool>(result("NET_DVR_ClientSetVideoEffect", 1));
+    return streamCommand("NET_DVR_ClientSetVideoEffect", playHandle);
 }
 
 Bool ZV_VENDOR_CALL NET_DVR_RemoteControl(std::int32_t userId, std::uint32_t command, void* input,
@@ -89,7 +114,7 @@ Bool ZV_VENDOR_CALL NET_DVR_RemoteControl(std::int32_t userId, std::uint32_t com
     StandinScope scope;
     record("NET_DVR_RemoteControl", {userId, command, address(input), inputSize},
            {bytes(input, inputSize)});
-    return static_cast<Bool>(result("NET_DVR_RemoteControl", 1, command));
+    return loginCommand("NET_DVR_RemoteControl", userId, command);
 }
 
 Bool ZV_VENDOR_CALL NET_DVR_CaptureJPEGPicture(std::int32_t userId, std::int32_t channel,
@@ -98,7 +123,7 @@ Bool ZV_VENDOR_CALL NET_DVR_CaptureJPEGPicture(std::int32_t userId, std::int32_t
     StandinScope scope;
     record("NET_DVR_CaptureJPEGPicture", {userId, channel, address(request), address(fileName)},
            {bytes(request, sizeof(JpegRequest)), text(fileName)});
-    return static_cast<Bool>(result("NET_DVR_CaptureJPEGPicture", 1));
+    return loginCommand("NET_DVR_CaptureJPEGPicture", userId);
 }
 
 Bool ZV_VENDOR_CALL NET_DVR_RigisterDrawFun(std::int32_t playHandle, DrawCallback callback,

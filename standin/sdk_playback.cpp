@@ -1,5 +1,7 @@
-// Stand-in network library: playback by time range.
+// Stand-in network library: playback by time range. The fault mode fails an
+// open that the script lets succeed.
 #include "core/sdk/hcnetsdk.h"
+#include "standin/faults.h"
 #include "standin/handle_table.h"
 #include "standin/sim/sim.h"
 #include "standin/standin_call.h"
@@ -27,7 +29,9 @@ std::int32_t ZV_VENDOR_CALL NET_DVR_PlayBackByTime(std::int32_t userId, std::int
            {bytes(start, sizeof(DeviceTime)), bytes(end, sizeof(DeviceTime))});
     const auto handle =
         static_cast<std::int32_t>(result("NET_DVR_PlayBackByTime", playbacks().nextNumber()));
-    if (handle >= 0) playbacks().add(handle);
+    if (handle < 0) return handle;
+    if (scriptedLoginFault(userId, ZVSIM_FAULT_PLAYBACK_OPEN)) return -1;
+    playbacks().add(handle);
     return handle;
 }
 

@@ -110,6 +110,69 @@ ZVSIM_DECODER_API void zvsim_decodeEachInput(const void* info, const void* data,
 ZVSIM_DECODER_API int64_t zvsim_inputAccepted(void);
 ZVSIM_DECODER_API int64_t zvsim_inputDecoded(void);
 
+// Frames handed to decode callbacks, in both modes, since zvsim_startScript
+// or zvsim_simulate: by the kind of their frame information (types 1, 3 and
+// 7 pictures, 100 and 101 audio blocks), and those handed over without it.
+typedef struct ZvsimFrameCounts {
+    uint64_t pictures;
+    uint64_t audioBlocks;
+    uint64_t others;
+    uint64_t withoutInfo;  // a null info in its place, whatever the frame
+} ZvsimFrameCounts;
+ZVSIM_DECODER_API uint64_t zvsim_framesDelivered(void);  // all, with or without info
+ZVSIM_DECODER_API uint64_t zvsim_nullInfoFramesDelivered(void);
+ZVSIM_DECODER_API void zvsim_frameCounts(ZvsimFrameCounts* counts);
+// The frames handed to decode callbacks registered with this user value, on
+// the ports freed so far (a port's frames count once it is freed): written
+// to counts and forgotten, so a record address used again starts at zero.
+// Returns 1 when any were counted, 0 (and zero counts) otherwise.
+ZVSIM_DECODER_API int zvsim_takeFrameCounts(const void* user, ZvsimFrameCounts* counts);
+
+// Fault mode, in both modes: at ratePerMillion (0 to 1,000,000; 0, the
+// default, is off) each decision point of a kind that is switched on fails
+// at random. Decisions come from one generator per object and purpose (a
+// login, a live stream's commands, its delivery, a port's calls, its
+// frames), seeded from the seed and the object's place among those made
+// since the setting, so the same calls in the same order give the same
+// faults (across threads, as far as their order allows; the decoding
+// library's port requests share one generator). The setting is kept until changed
+// (zvsim_startScript and zvsim_simulate keep it); every zvsim_setFaults sets
+// the counts to zero and reseeds every generator. The environment can set it
+// before the first use: ZVSIM_FAULT_SEED (default 1), ZVSIM_FAULT_RATE and
+// ZVSIM_FAULT_KINDS (names, comma-separated, or "all").
+// A decision is drawn only for a call that would otherwise succeed.
+typedef enum ZvsimFaultKind {
+    ZVSIM_FAULT_INPUT = 0,          // "input": PlayM4_InputData refuses the bytes
+    ZVSIM_FAULT_PORT = 1,           // "port": PlayM4_GetPort gives no port
+    ZVSIM_FAULT_STREAM_OPEN = 2,    // "stream-open": PlayM4_OpenStream fails
+    ZVSIM_FAULT_LIVE_OPEN = 3,      // "live-open": NET_DVR_RealPlay_V40 fails
+    ZVSIM_FAULT_PLAYBACK_OPEN = 4,  // "playback-open": NET_DVR_PlayBackByTime fails
+    // "command": a camera command fails (pan-tilt-zoom, preset, cruise, video
+    // effect, remote control, snapshot); NET_DVR_GetLastError then gives
+    // ZVSIM_FAULT_ERROR, as after the failed opens.
+    ZVSIM_FAULT_COMMAND = 5,
+    // "header": a live stream sends its header again, decided once a second
+    // of the simulated device's stream (every 25th frame), and before each
+    // packet in script mode (the stream's last header).
+    ZVSIM_FAULT_HEADER = 6,
+    // "quiet": a live stream goes quiet, decided as a header is: it delivers
+    // nothing for 1 to 50 frames (or packets) or, one time in 16, for good.
+    ZVSIM_FAULT_QUIET = 7,
+    ZVSIM_FAULT_NO_INFO = 8,  // "no-info": a frame handed over with a null info
+    ZVSIM_FAULT_KINDS = 9
+} ZvsimFaultKind;
+#define ZVSIM_FAULT_ERROR 90u          // the error code of an injected failure
+#define ZVSIM_FAULT_ALL_KINDS 0x1FFu   // one bit per kind: 1u << kind
+#define ZVSIM_FAULT_RATE_MAX 1000000u  // every decision fails
+ZVSIM_API void zvsim_setFaults(uint32_t seed, uint32_t ratePerMillion);
+ZVSIM_API void zvsim_setFaultKinds(uint32_t kinds);  // default all; kept until changed
+ZVSIM_API uint32_t zvsim_faultSeed(void);
+ZVSIM_API uint32_t zvsim_faultRate(void);
+ZVSIM_API uint32_t zvsim_faultKinds(void);
+// Faults of the kind injected since the last zvsim_setFaults; ZVSIM_FAULT_KINDS: all kinds.
+ZVSIM_API uint64_t zvsim_faultCount(int kind);
+ZVSIM_API const char* zvsim_faultName(int kind);  // null outside the kinds
+
 // Non-zero while the calling thread runs stand-in code (not a callback into
 // the plug-in), so that allocation counters can leave the stand-ins out.
 ZVSIM_API int zvsim_inStandin(void);
@@ -122,6 +185,17 @@ ZVSIM_API void zvsim_record(const char* function, const int64_t* args, int argCo
 ZVSIM_API int64_t zvsim_result(const char* function, int64_t key, int64_t fallback);
 ZVSIM_API int zvsim_output(const char* function, void* out, int capacity);
 ZVSIM_API void zvsim_resourceChanged(const char* resource, int delta);
+// One generator of fault decisions (standin/faults.h): rolls report 0 and
+// draw nothing while the rate is 0 or the kind is switched off.
+typedef struct ZvsimDice {
+    uint64_t identity;  // the object and purpose it decides for
+    uint64_t state;
+    uint32_t generation;  // the zvsim_setFaults it was seeded for
+} ZvsimDice;
+ZVSIM_API int zvsim_rollFault(ZvsimDice* dice, int kind);              // 1: inject (counted)
+ZVSIM_API uint32_t zvsim_rollNumber(ZvsimDice* dice, uint32_t bound);  // 0 to bound - 1
+// 0 for the first object of the purpose since the last zvsim_setFaults, then 1, 2, ...
+ZVSIM_API uint64_t zvsim_faultSerial(uint32_t purpose);
 // Runs after every zvsim_startScript and zvsim_simulate, for script state
 // kept outside the recorder.
 ZVSIM_API void zvsim_onClear(void (*hook)(void));

@@ -84,8 +84,12 @@ void LogSink::emit(const LineText& line) {
 }
 
 void LogSink::writeFile(const LineText& line) {
+    // Only a regular file is capped: renaming a device such as the null
+    // device would put an ordinary file in its place.
     const std::uint64_t size = file.size();
-    if (size > 0 && size + line.size() > maxBytes && size >= nextRotationTry) rotate();
+    if (file.isRegularFile() && size > 0 && size + line.size() > maxBytes &&
+        size >= nextRotationTry)
+        rotate();
     if (!toFile) {
         debugOutput(line.data());
         return;

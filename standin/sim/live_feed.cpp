@@ -105,6 +105,11 @@ void LiveFeed::tick() {
     if (now - lastFrame > catchUpLimit) lastFrame = now - 1;
     while (lastFrame != now) {
         ++lastFrame;
+        // The fault mode decides once a second of the stream.
+        const bool decisionPoint = lastFrame % picture::framesPerSecond == 0;
+        if (quiet.skips(deliveryDice, decisionPoint)) continue;  // the frame is lost
+        if (decisionPoint && deliveryDice.fires(ZVSIM_FAULT_HEADER))
+            deliver(target, targetUser, headerDataType, header);
         writeVideo(video, lastFrame);
         writeAudio(audio, lastFrame);
         deliver(target, targetUser, streamDataType, video);

@@ -1,5 +1,8 @@
 // The simulated decoding library: ports, stream input and decoding
-// (standin/decoder_port.h fed with standin/sim/packet_decoder.h).
+// (standin/decoder_port.h fed with standin/sim/packet_decoder.h). The fault
+// mode fails a request for a port, a stream open or an input that would
+// otherwise succeed.
+#include "standin/faults.h"
 #include "standin/sim/packet_decoder.h"
 #include "standin/sim/sim.h"
 #include "standin/standin_call.h"
@@ -17,7 +20,7 @@ PortTable<PacketDecoder>& ports() {
 
 Bool getPort(std::int32_t* port) {
     StandinScope scope;
-    if (port == nullptr) return 0;
+    if (port == nullptr || decoderDice().fires(ZVSIM_FAULT_PORT)) return 0;
     const std::int32_t taken = ports().take();  // the lowest free number, as the library's
     if (taken < 0) return 0;
     *port = taken;
@@ -34,6 +37,7 @@ Bool openStream(std::int32_t port, std::uint8_t* header, std::uint32_t headerSiz
     StandinScope scope;
     const auto target = ports().find(port);
     if (!target || !opensStream(header, headerSize, bufferSize)) return 0;
+    if (target->faultFires(ZVSIM_FAULT_STREAM_OPEN)) return 0;
     target->open(bufferSize);
     return 1;
 }

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "standin/faults.h"
 #include "standin/handle_table.h"
 #include "standin/sim/device_state.h"
 #include "standin/sim/settings.h"
@@ -12,8 +13,8 @@ namespace zvsim::sim {
 
 namespace {
 
-HandleTable<>& logins() {
-    static auto* instance = new HandleTable<>("login");  // lives until the process ends
+HandleTable<FaultDice>& logins() {
+    static auto* instance = new HandleTable<FaultDice>("login");  // lives until the process ends
     return *instance;
 }
 
@@ -36,6 +37,12 @@ std::string field(const char* text, std::size_t size) {
 }  // namespace
 
 bool loginIsOpen(std::int32_t userId) { return logins().contains(userId); }
+
+bool loginFault(std::int32_t userId, ZvsimFaultKind kind) {
+    bool fires = false;
+    logins().with(userId, [&](FaultDice& dice) { fires = dice.fires(kind); });
+    return fires;
+}
 
 int refuse(ErrorCode code) {
     lastErrorCode = code;
@@ -82,7 +89,7 @@ std::int32_t login(LoginRequest* request, DeviceInfo* info) {
     info->extraChannelCountLow = static_cast<std::uint8_t>(s.channels & 0xFF);
     info->extraChannelCountHigh = static_cast<std::uint8_t>(s.channels >> 8);
     const std::int32_t id = logins().nextNumber();
-    logins().add(id);
+    logins().add(id, FaultDice(DiceRole::login));
     return id;
 }
 

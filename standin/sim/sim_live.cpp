@@ -1,5 +1,6 @@
 // The simulated device's network library: live streams, camera control and
-// live snapshots.
+// live snapshots. The fault mode fails opens and camera commands that would
+// otherwise succeed, with the login's generator or the stream's.
 #include <memory>
 
 #include "standin/handle_table.h"
@@ -21,7 +22,17 @@ FeedTable& streams() {
     return *instance;
 }
 
+// A camera command on an open stream succeeds unless the fault mode fails it.
 Bool acceptedOnStream(std::int32_t playHandle) {
+    bool fault = false;
+    const bool open = streams().with(
+        playHandle, [&](std::unique_ptr<LiveFeed>& feed) { fault = feed->commandFault(); });
+    if (!open) return refuse(errorNotOpen);
+    return fault ? refuse(errorInjectedFault) : 1;
+}
+
+// A live stream's own requests that the camera does not act on.
+Bool knownStream(std::int32_t playHandle) {
     return streams().contains(playHandle) ? 1 : refuse(errorNotOpen);
 }
 
@@ -32,6 +43,7 @@ std::int32_t realPlay(std::int32_t userId, PreviewRequest* request, RealDataCall
     StandinScope scope;
     if (request == nullptr || !loginIsOpen(userId)) return refuseOpen(errorNotOpen);
     if (!settings().hasChannel(request->channel)) return refuseOpen(errorNoSuchChannel);
+    if (loginFault(userId, ZVSIM_FAULT_LIVE_OPEN)) return refuseOpen(errorInjectedFault);
     const std::int32_t handle = streams().nextNumber();
     auto feed = std::make_unique<LiveFeed>(handle, request->channel);
     if (callback != nullptr) feed->setCallback(callback, user);
@@ -83,20 +95,21 @@ Bool remoteControl(std::int32_t userId, std::uint32_t command, void* input,
     if (!loginIsOpen(userId) || command != zv::sdk::imageAdjustCommand || input == nullptr ||
         inputSize != sizeof(zv::sdk::ImageAdjustRequest))
         return refuse(errorNotOpen);
-    return 1;
+    return loginFault(userId, ZVSIM_FAULT_COMMAND) ? refuse(errorInjectedFault) : 1;
 }
 
 Bool captureJpeg(std::int32_t userId, std::int32_t channel, JpegRequest* request, char* fileName) {
     StandinScope scope;
     if (!loginIsOpen(userId) || request == nullptr) return refuse(errorNotOpen);
     if (!settings().hasChannel(channel)) return refuse(errorNoSuchChannel);
+    if (loginFault(userId, ZVSIM_FAULT_COMMAND)) return refuse(errorInjectedFault);
     return writeJpeg(fileName, liveFrameNow()) ? 1 : refuse(errorFileNotWritten);
 }
 
 Bool registerDrawCallback(std::int32_t playHandle, DrawCallback, void*) {
     StandinScope scope;
     // The callback is kept by a real library; the simulated one draws nothing.
-    return acceptedOnStream(playHandle);
+    return knownStream(playHandle);
 }
 
 }  // namespace zvsim::sim

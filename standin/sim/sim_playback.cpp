@@ -1,5 +1,6 @@
 // The simulated device's network library: playback by time range, its
-// transport, position and capture.
+// transport, position and capture. The fault mode fails an open that would
+// otherwise succeed.
 #include "standin/handle_table.h"
 #include "standin/sim/device_state.h"
 #include "standin/sim/jpeg_file.h"
@@ -42,6 +43,7 @@ std::int32_t playBackByTime(std::int32_t userId, std::int32_t channel, DeviceTim
     const auto from = secondsOf(*start);
     const auto to = secondsOf(*end);
     if (!from || !to || *to <= *from) return refuseOpen(errorOutOfRange);
+    if (loginFault(userId, ZVSIM_FAULT_PLAYBACK_OPEN)) return refuseOpen(errorInjectedFault);
     const std::int32_t handle = playbacks().nextNumber();
     playbacks().add(handle, PlaybackClock(*from, *to, s.clockScale, PlaybackClock::Clock::now()));
     return handle;

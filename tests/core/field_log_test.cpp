@@ -111,6 +111,12 @@ TEST(FieldLogTest, TheRoadWithLoggingOffMakesTheCallsOfNoSetting) {
         {"a negative size", {{"ZV_LOG", "error"}, {"ZV_LOG_FILE", ""}, {"ZV_LOG_MAX_KB", "-5"}}},
         {"a size past 4 GiB",
          {{"ZV_LOG", "error"}, {"ZV_LOG_FILE", ""}, {"ZV_LOG_MAX_KB", "4194305"}}},
+        // Values too long to hold are not cut short, nor taken for missing
+        // (the debugger output, the default cap).
+        {"a file path too long to hold",
+         {{"ZV_LOG", "trace"}, {"ZV_LOG_FILE", (folder / std::string(1100, 'p')).string()}}},
+        {"a size too long to hold",
+         {{"ZV_LOG", "trace"}, {"ZV_LOG_FILE", ""}, {"ZV_LOG_MAX_KB", std::string(40, '1')}}},
     };
     for (std::size_t i = 0; i < std::size(settings); ++i) {
         const HostRun off = runHost("road", folder, settings[i].settings);

@@ -1,6 +1,7 @@
 // Where the field log's lines go: its file with the size cap and rotation,
-// a rotation the system refuses, a file that cannot be opened, and repeated
-// lines collapsed. The settings are put in force directly (log::apply).
+// a rotation the system refuses, a file that cannot be opened (at first or
+// again after its rotation), and repeated lines collapsed. The settings are
+// put in force directly (log::apply).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +17,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #endif
 
 namespace {
@@ -23,23 +27,29 @@ namespace {
 namespace fs = std::filesystem;
 namespace log = zv::log;
 
-std::vector<std::string> linesOf(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
+std::vector<std::string> linesOf(std::istream& text) {
     std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
     return lines;
 }
 
-// The number that writeLines put into each line, in file order.
-std::vector<int> numbersIn(const fs::path& path) {
+std::vector<std::string> linesOf(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return linesOf(file);
+}
+
+// The number that writeLines put into each line, in order.
+std::vector<int> numbersIn(const std::vector<std::string>& lines) {
     std::vector<int> numbers;
     const std::regex numbered(R"(info plug-in: line (\d+) of)");
-    for (const std::string& line : linesOf(path)) {
+    for (const std::string& line : lines) {
         std::smatch match;
         if (std::regex_search(line, match, numbered)) numbers.push_back(std::stoi(match[1].str()));
     }
     return numbers;
 }
+
+std::vector<int> numbersIn(const fs::path& path) { return numbersIn(linesOf(path)); }
 
 class LogFileTest : public ::testing::Test {
 protected:
@@ -133,6 +143,46 @@ TEST_F(LogFileTest, ARefusedRotationLosesNoLine) {
     EXPECT_EQ(both, range(0, written));
 }
 
+#if !defined(_WIN32)
+// The folder goes while the file is open (natively the lines still land in
+// the unlinked file, which a reader opened before still reads), so the
+// rotation can neither rename the file nor open it again: the line that
+// found the file full and every later one go to the debugger output, after
+// the notice that says why. No line is lost.
+TEST_F(LogFileTest, AFileThatCannotBeOpenedAgainAfterItsRotationLeavesTheRestToTheDebugger) {
+    use("info", "1");
+    writeLines(0, 3);
+    std::ifstream unlinked(path, std::ios::binary);
+    fs::remove_all(folder);
+    writeLines(3, 22);
+    std::istringstream debug(zvsim::debugText());
+    const std::vector<std::string> lines = linesOf(debug);
+    ASSERT_GE(lines.size(), 2u) << zvsim::debugText();
+    EXPECT_NE(lines[0].find(" error log: the file \""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\" cannot be opened again after its rotation (system error "),
+              std::string::npos)
+        << lines[0];
+    std::vector<int> both = numbersIn(linesOf(unlinked));
+    EXPECT_GT(both.size(), 3u);  // up to its cap
+    const std::vector<int> rest = numbersIn(lines);
+    EXPECT_EQ(rest.size() + 1, lines.size());
+    both.insert(both.end(), rest.begin(), rest.end());
+    EXPECT_EQ(both, range(0, 25));
+}
+
+// A log pointed at a device (here a null device of the test's own, made in
+// its folder) takes every line and is never renamed: a rename would leave an
+// ordinary file where the device was.
+TEST_F(LogFileTest, ADeviceIsNeverRotated) {
+    if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    use("info", "1");
+    writeLines(0, 25);
+    EXPECT_TRUE(fs::is_character_file(path));
+    EXPECT_FALSE(fs::exists(rotated));
+}
+#endif
+
 TEST_F(LogFileTest, AFileThatCannotBeOpenedLeavesTheLinesToTheDebuggerOutput) {
     path = folder / "no-such-folder" / "zv.log";
     use("error");
@@ -140,8 +190,7 @@ TEST_F(LogFileTest, AFileThatCannotBeOpenedLeavesTheLinesToTheDebuggerOutput) {
     log::info() << "not at this level";
     EXPECT_FALSE(fs::exists(path));
     std::istringstream debug(zvsim::debugText());
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(debug, line);) lines.push_back(line);
+    const std::vector<std::string> lines = linesOf(debug);
     ASSERT_EQ(lines.size(), 2u) << zvsim::debugText();
     EXPECT_NE(lines[0].find(" error log: the file \""), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("\" cannot be opened (system error "), std::string::npos) << lines[0];

@@ -125,6 +125,10 @@ TEST(LineTextTest, ALineThatDoesNotFitEndsWithTheMarkAndNoHalfEscape) {
     const std::size_t room = cut.size() - mark.size();
     edge.text(std::string(room - 1, 'a').c_str()).text("\n");
     EXPECT_EQ(finished(edge), std::string(room - 1, 'a') + mark);
+    // Nothing after the cut, though a shorter piece would still fit.
+    LineText after;
+    after.text(std::string(room - 3, 'a').c_str()).text("\n").unsignedNumber(7).quoted("b");
+    EXPECT_EQ(finished(after), std::string(room - 3, 'a') + mark);
 
     LineText exact;
     exact.text(std::string(room, 'a').c_str());

@@ -3,6 +3,7 @@
 #include <condition_variable>
 
 #include "core/sdk/playctrl.h"
+#include "live/stream_data.h"
 #include "tests/live/live_fixture.h"
 
 namespace {
@@ -153,6 +154,23 @@ TEST_F(StreamDataTest, RefusedPacketIsOfferedAgainUntilTaken) {
         EXPECT_EQ(offers[i].blobs[0], packet) << "offer " << i;
     }
     EXPECT_EQ(zvsim_inputAccepted(), 2);  // the header and the packet, once each
+    net_realClose(stream);
+}
+
+// The statistics keep the longest wait, not the latest: a packet refused
+// three times, then one refused once.
+TEST_F(StreamDataTest, TheLongestWaitOutlastsALaterShorterOne) {
+    ZvStreamHandle* stream = openDecoded();
+    deliver(stream, headerType, header);
+    for (int k = 0; k < 3; ++k) zvsim_queueResult("PlayM4_InputData", 0);
+    deliver(stream, streamType, packet);
+    zvsim_queueResult("PlayM4_InputData", 0);
+    deliver(stream, streamType, packet);
+    const zv::PacketCounts& counts =
+        reinterpret_cast<const zv::StreamHandle*>(stream)->packetCounts;
+    EXPECT_EQ(counts.decoderRefusals, 4u);
+    // Three retry intervals at least: no sleep is shorter than asked.
+    EXPECT_GE(counts.longestWaitUs, 3 * std::int64_t{zv::retryIntervalMs} * 1000);
     net_realClose(stream);
 }
 

@@ -1,12 +1,15 @@
 // Replaces every form of operator new and delete for the whole test program.
 // Under ASan only these can be replaced (malloc belongs to the sanitizer), so
 // they sit on malloc and free, and the hook's own records live in malloc's
-// blocks too.
+// blocks too. The records keep each block's address complemented, so that
+// they do not make a block reachable: LeakSanitizer still reports a counted
+// block the program lost.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include "tests/support/allocation_hook.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -63,9 +66,17 @@ struct MallocAllocator {
     }
 };
 
+// A block's address as the registry keeps it: complemented, it lies in the
+// upper half of the address space, where no heap block is, so the leak
+// checker does not take it for a pointer.
+using HiddenAddress = std::uintptr_t;
+
+HiddenAddress hide(void* p) { return ~reinterpret_cast<std::uintptr_t>(p); }
+
 // Counted blocks still held, with the size asked for each.
-using Registry = std::unordered_map<void*, std::size_t, std::hash<void*>, std::equal_to<void*>,
-                                    MallocAllocator<std::pair<void* const, std::size_t>>>;
+using Registry = std::unordered_map<HiddenAddress, std::size_t, std::hash<HiddenAddress>,
+                                    std::equal_to<HiddenAddress>,
+                                    MallocAllocator<std::pair<const HiddenAddress, std::size_t>>>;
 
 std::atomic<bool> armed{false};
 std::atomic<long> counted{0};
@@ -101,7 +112,7 @@ Verdict judge(std::size_t size) {
 
 void remember(void* p, std::size_t size) {
     std::lock_guard<std::mutex> lock(registryMutex);
-    if (registry().emplace(p, size).second) {
+    if (registry().emplace(hide(p), size).second) {
         held.fetch_add(1);
         bytesHeld += size;
         if (bytesHeld > bytesPeak) bytesPeak = bytesHeld;
@@ -111,7 +122,7 @@ void remember(void* p, std::size_t size) {
 void forget(void* p) {
     if (p == nullptr || held.load() == 0) return;
     std::lock_guard<std::mutex> lock(registryMutex);
-    const auto found = registry().find(p);
+    const auto found = registry().find(hide(p));
     if (found == registry().end()) return;
     bytesHeld -= found->second;
     registry().erase(found);

@@ -5,7 +5,8 @@
 // stand-ins (zvsim_inStandin() zero): it counts them, fails the chosen one,
 // and keeps the blocks still held, the bytes in them, the peak of those bytes
 // and the largest size asked for. Unarmed, and inside the stand-ins, the
-// functions only allocate and free.
+// functions only allocate and free. Its records do not keep a block
+// reachable, so under ASan LeakSanitizer reports a lost counted block too.
 #include <cstddef>
 
 namespace allocation_hook {

@@ -212,6 +212,36 @@ TEST(RpcValueTest, MemberOutOfMemoryLeavesTheStructAsItWas) {
     }
 }
 
+// Past the first block a member's long name and then its slot are carved
+// from the storage, so at some sizes the name still fits the block and the
+// slot does not, or a short name's slot does not. For each name length up
+// to 1 KiB (past two blocks), after 11 to 13 members, each allocation fails
+// in turn: the struct stays as it was and takes the member once none fails.
+TEST(RpcValueTest, MemberOutOfMemoryLeavesTheStructAsItWasAtEveryNameLength) {
+    for (int before = 11; before <= 13; ++before) {
+        for (std::size_t length = 1; length <= 1024; ++length) {
+            SCOPED_TRACE(std::to_string(before) + " members, a name of " + std::to_string(length));
+            RpcValue value;
+            for (int i = 0; i < before; ++i) value.member("m" + std::to_string(i)) = i;
+            const std::string text = value.xmlText();
+            const std::string name(length, 'x');
+            for (long failAt = 1;; ++failAt) {
+                allocation_hook::arm(failAt, allocation_hook::After::fail);
+                try {
+                    value.member(name) = 1;
+                    allocation_hook::disarm();
+                    break;
+                } catch (const std::bad_alloc&) {
+                    allocation_hook::disarm();
+                    ASSERT_EQ(value.xmlText(), text);
+                }
+            }
+            ASSERT_EQ(value.length(), before + 1);
+            EXPECT_EQ(value.member(name).xmlText(), RpcValue(1).xmlText());
+        }
+    }
+}
+
 TEST(RpcValueTest, MemberOnEmptyTextMakesStruct) {
     RpcValue value("");
     value.member("x") = 1;
