@@ -173,10 +173,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 // Input: [0] flags (bit 0 decoded for a frame callback, 1 a refused open, 2 no status output,
-// 3 no decoder port, 4 refused decoder streams, 5 the first input refused once, 6 the stream-data
-// callback refused), [1..4] the channel, [5] vendor results of the camera commands (one bit each:
-// motion, preset, cruise, image, capture, drawing), [6..9] the vendor's error code, [10] the
-// number of steps (up to 15), then each step's code and operands (see below).
+// 3 no decoder port, 4 refused decoder streams, 5 and 7 together the first input refused once,
+// 6 the stream-data callback refused), [1..4] the channel, [5] vendor results of the camera
+// commands (one bit each: motion, preset, cruise, image, capture, drawing), [6..9] the vendor's
+// error code, [10] the number of steps (up to 15), then each step's code and operands (see below).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input in(data, size);
     const std::uint8_t flags = in.byte();
@@ -189,7 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool noStatus = (flags & 4) != 0;
     const bool noPort = (flags & 8) != 0;
     const bool streamRefused = (flags & 16) != 0;
-    const bool inputRefused = (flags & 32) != 0;
+    // A refused input is offered again after 10 ms: rare, so that it does not
+    // set the pace of the whole run.
+    const bool inputRefused = (flags & 0xA0) == 0xA0;
     auto vendorResult = [results](int bit) { return (results >> bit) & 1; };
 
     zvsim_startScript();
