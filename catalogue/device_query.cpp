@@ -1,10 +1,11 @@
 #include "catalogue/device_query.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
+#include "catalogue/channel_name.h"
 #include "core/log/field_log.h"
 #include "core/log/vendor_call.h"
 #include "core/sdk/hcnetsdk.h"
@@ -13,10 +14,6 @@
 namespace zv {
 
 namespace {
-
-constexpr std::size_t channelNameSize = 128;
-// "Channel" in the GBK code page (two characters), then the channel number.
-constexpr char channelNameFormat[] = "\xCD\xA8\xB5\xC0%d";
 
 using ChannelConfig = std::array<unsigned char, sdk::channelConfigSize>;
 
@@ -28,16 +25,16 @@ std::uint32_t channelBase(const ChannelConfig& config) {
 
 // Entry i of the device table; a text that would run past the record stops
 // at its end, and an entry that starts past it is empty.
-XmlRpc::RpcValue channelAddress(const ChannelConfig& config, std::int32_t i) {
+std::string_view channelAddress(const ChannelConfig& config, std::int32_t i) {
     const std::size_t offset =
         sdk::channelConfigTableOffset + sdk::channelConfigEntrySize * static_cast<std::size_t>(i);
-    if (offset >= config.size()) return XmlRpc::RpcValue(std::string_view());
+    if (offset >= config.size()) return {};
     const auto* begin = reinterpret_cast<const char*>(config.data() + offset);
     const std::size_t room = config.size() - offset;
     const void* end = std::memchr(begin, '\0', room);
     const std::size_t size =
         end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - begin) : room;
-    return XmlRpc::RpcValue(std::string_view(begin, size));
+    return std::string_view(begin, size);
 }
 
 // The handle's value as the host sees it; a 64-bit build keeps its low half.
@@ -48,19 +45,21 @@ std::int32_t dockIdOf(const DeviceLogin& login) {
 
 void addRow(XmlRpc::RpcValue& row, std::int32_t i, std::uint32_t base, std::int32_t dockId,
             const ChannelConfig& config) {
-    char name[channelNameSize] = {};
-    std::snprintf(name, sizeof(name), channelNameFormat, i + 1);
+    char name[channelNameMaxSize];
+    const std::size_t nameSize = writeChannelName(name, i + 1);
     const auto id = static_cast<std::int32_t>(base + static_cast<std::uint32_t>(i));
-    row.member("id") = XmlRpc::RpcValue(id);
-    row.member("name") = XmlRpc::RpcValue(name);
-    row.member("lable") = XmlRpc::RpcValue(i + 1);
-    row.member("code") = XmlRpc::RpcValue("");
-    row.member("enabled") = XmlRpc::RpcValue(1);
-    row.member("dockId") = XmlRpc::RpcValue(dockId);
-    row.member("channel") = XmlRpc::RpcValue(i + 1);
-    row.member("dome") = XmlRpc::RpcValue(1);
-    row.member("protocol") = XmlRpc::RpcValue(0);
-    row.member("ip") = channelAddress(config, i);
+    // In name order, so that each member goes at the end of the row's index,
+    // and each value made in its place.
+    row.member("channel").setInt(i + 1);
+    row.member("code").setText("");
+    row.member("dockId").setInt(dockId);
+    row.member("dome").setInt(1);
+    row.member("enabled").setInt(1);
+    row.member("id").setInt(id);
+    row.member("ip").setText(channelAddress(config, i));
+    row.member("lable").setInt(i + 1);
+    row.member("name").setText(std::string_view(name, nameSize));
+    row.member("protocol").setInt(0);
 }
 
 }  // namespace
@@ -97,8 +96,9 @@ int queryDevice(const DeviceLogin& login, char* buffer, std::uint32_t capacity,
     // Counted first and written straight into the host's buffer only when
     // it fits. The writing allocates nothing, so the buffer is either left
     // alone or gets the whole text.
+    // A count of the largest size stands for any longer text (32 bits).
     const std::size_t size = root.xmlTextLength();
-    if (size > capacity) {
+    if (size > capacity || size == std::numeric_limits<std::size_t>::max()) {
         log::info() << "the catalogue text of " << size << " bytes does not fit the buffer of "
                     << capacity << " bytes: returns 1, the buffer is untouched";
         return ZV_BUFFER_TOO_SMALL;

@@ -1,84 +1,105 @@
 #include "xmlrpc/member_table.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
-#include "xmlrpc/short_copy.h"
-#include "xmlrpc/xml_text.h"
-
 namespace XmlRpc {
 
-RpcValue::MemberTable::Member::Member(std::string_view name, const char* held, bool plain) noexcept
-    : nameSize(static_cast<std::uint32_t>(name.size())), plainName(plain) {
-    if (nameSize <= inlineNameBytes) {
-        copyFew(inlineName, name.data(), nameSize);
-    } else {
-        heldName = held;
-    }
+int RpcValue::MemberTable::compareNames(const Name& held, std::string_view name,
+                                        std::uint64_t key) {
+    if (held.key != key) return held.key < key ? -1 : 1;
+    if (held.held == nullptr && name.size() <= shortName)
+        return held.size == name.size() ? 0 : (held.size < name.size() ? -1 : 1);
+    char buffer[shortName];
+    return compareMemberNames(held.bytes(buffer), name);
 }
 
 RpcValue::MemberTable::~MemberTable() {
-    for (std::size_t i = 0; i < count; ++i) at(i).~Member();
+    if (large == nullptr) return;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!large->index[i].first) large->index[i].value->~RpcValue();
+    delete large;
 }
 
 void RpcValue::MemberTable::copyMembers(const MemberTable& other) {
     // The source is in name order: each copy goes at the end. A value whose
     // copy fails is left empty; the caller then drops the whole table.
-    for (std::size_t i = 0; i < other.size(); ++i) {
-        const Member& source = other.at(i);
-        insert(count, source.name()) = source.value;
-    }
+    other.forEach([this](const Name& name, const RpcValue& value) {
+        char buffer[shortName];
+        member(name.bytes(buffer), name.key) = value;
+    });
 }
 
-RpcValue& RpcValue::MemberTable::insert(std::size_t position, std::string_view name) {
+RpcValue& RpcValue::MemberTable::memberInLarge(std::string_view name, std::uint64_t key) {
     // Every step that can fail comes before the index changes.
-    if (name.size() > Member::maxNameBytes) throw std::length_error("member name too long");
-    const bool inFirstBlock = order == nullptr && count < firstMembers;
-    if (!inFirstBlock && (order == nullptr || count == orderCapacity)) growOrder();
+    if (name.size() > maxNameBytes) throw std::length_error("member name too long");
+    if (large == nullptr) becomeLarge();
+    std::size_t low = 0;
+    std::size_t high = count;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        const Entry& entry = large->index[middle];
+        const int comparison =
+            compareNames(Name{entry.key, entry.held, entry.size, entry.plain}, name, key);
+        if (comparison == 0) return *entry.value;
+        if (comparison < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+
+    if (count == large->capacity) growIndex();
+    MemberStorage& storage = large->storage;
     char* held = nullptr;
-    if (name.size() > Member::inlineNameBytes) {
+    if (name.size() > shortName) {
         held = static_cast<char*>(storage.allocate(name.size(), 1));
         std::memcpy(held, name.data(), name.size());
     }
     void* slot = nullptr;
-    if (inFirstBlock) {
-        slot = firstSlot(count);
-    } else {
-        try {
-            slot = storage.allocate(sizeof(Member), alignof(Member));
-        } catch (...) {
-            if (held != nullptr) storage.deallocate(held, name.size());
-            throw;
-        }
+    try {
+        slot = storage.allocate(sizeof(RpcValue), alignof(RpcValue));
+    } catch (...) {
+        if (held != nullptr) storage.deallocate(held, name.size());
+        throw;
     }
-    Member* added = new (slot) Member(name, held, escapeFree(name));
-    if (inFirstBlock) {
-        copyFew(firstOrder + position + 1, firstOrder + position, count - position);
-        firstOrder[position] = static_cast<std::uint8_t>(count);
-    } else {
-        std::memmove(order + position + 1, order + position, (count - position) * sizeof(Member*));
-        order[position] = added;
-    }
+    auto* value = new (slot) RpcValue();
+    const bool plain = name.size() <= shortName ? escapeFree(key) : escapeFree(name);
+    Entry* index = large->index;
+    std::memmove(index + low + 1, index + low, (count - low) * sizeof(Entry));
+    new (index + low)
+        Entry{key, value, held, static_cast<std::uint32_t>(name.size()), plain, false};
     ++count;
-    return added->value;
+    return *value;
 }
 
-void RpcValue::MemberTable::growOrder() {
-    // The first index past the first block holds twice its members; each
-    // later one twice the last.
-    const std::size_t capacity = order == nullptr ? 2 * firstMembers : 2 * orderCapacity;
-    if (capacity > static_cast<std::size_t>(-1) / sizeof(Member*)) throw std::bad_alloc();
-    auto** grown =
-        static_cast<Member**>(storage.allocate(capacity * sizeof(Member*), alignof(Member*)));
-    if (order == nullptr) {
-        for (std::size_t i = 0; i < count; ++i) grown[i] = firstSlot(firstOrder[i]);
-    } else {
-        std::memcpy(grown, order, count * sizeof(Member*));
-        // The old index stays in the storage, unused.
+void RpcValue::MemberTable::becomeLarge() {
+    // Made whole before it takes over, so a failure leaves the first block.
+    auto made = std::make_unique<Large>();
+    const std::size_t capacity = 2 * firstMembers;
+    auto* index =
+        static_cast<Entry*>(made->storage.allocate(capacity * sizeof(Entry), alignof(Entry)));
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned info = firstInfo[i];
+        new (index + i) Entry{firstKeys[i],    &firstValues[firstOrder[i]], nullptr,
+                              info & sizeBits, (info & escapedBit) == 0,    true};
     }
-    order = grown;
-    orderCapacity = capacity;
+    made->index = index;
+    made->capacity = capacity;
+    large = made.release();
+}
+
+void RpcValue::MemberTable::growIndex() {
+    // Each index holds twice the last; the old one stays in the storage,
+    // unused.
+    if (large->capacity > static_cast<std::size_t>(-1) / 2 / sizeof(Entry)) throw std::bad_alloc();
+    const std::size_t capacity = 2 * large->capacity;
+    auto* grown =
+        static_cast<Entry*>(large->storage.allocate(capacity * sizeof(Entry), alignof(Entry)));
+    std::memcpy(static_cast<void*>(grown), large->index, count * sizeof(Entry));
+    large->index = grown;
+    large->capacity = capacity;
 }
 
 }  // namespace XmlRpc

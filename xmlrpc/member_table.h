@@ -1,49 +1,49 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <new>
+#include <cstring>
 #include <string_view>
 
+#include "xmlrpc/escape_table.h"
 #include "xmlrpc/member_storage.h"
+#include "xmlrpc/name_key.h"
 #include "xmlrpc/rpc_value.h"
 
 namespace XmlRpc {
 
-// The payload of a struct. Each member is a slot that stays where it was
-// made while the struct lives, so a reference to its value stays valid: the
-// first firstMembers slots lie inside this record, later ones are carved
-// from the struct's own storage. An index of the slots is kept in name
-// order: member() finds a name by binary search and inserts a new one at its
-// place, so the writer only walks the index. A struct of up to firstMembers
-// members with short names is one allocation.
+// The payload of a struct: its members' values, each of which stays where
+// it was made while the struct lives (so a reference to it stays valid), and
+// an index of the members in name order, which member() keeps up to date and
+// the writer only walks.
+//
+// Up to firstMembers members whose names have at most shortName bytes (a
+// catalogue row), the table is this one record: the values in an array, and
+// the index as three short arrays in name order, searched from the front:
+// the names' keys (nameKey), which hold the whole of such a name, their
+// sizes, and the places of their values. Past that the table makes a part of
+// its own, with storage for further values and long names and an index of
+// entries searched by halves; the first values stay where they are.
 class RpcValue::MemberTable {
 public:
-    class Member {
-    public:
-        static constexpr std::size_t inlineNameBytes = 8;
+    static constexpr std::size_t shortName = 8;
 
-        // Longer names are refused (they cannot arise on 32 bits).
-        static constexpr std::size_t maxNameBytes = 0xFFFFFFFFu;
+    // Longer names are refused (they cannot arise on 32 bits).
+    static constexpr std::size_t maxNameBytes = 0xFFFFFFFFu;
 
-        // heldName holds a copy of a name longer than inlineNameBytes;
-        // plainName tells that none of its bytes is escaped.
-        Member(std::string_view name, const char* heldName, bool plainName) noexcept;
+    // A member's name as the index holds it.
+    struct Name {
+        std::uint64_t key;  // nameKey of the name
+        const char* held;   // the bytes of a name longer than shortName, else null
+        std::size_t size;
+        bool plain;  // none of its bytes is escaped
 
-        std::string_view name() const {
-            return {nameSize <= inlineNameBytes ? inlineName : heldName, nameSize};
+        // The name's bytes; those of a short name are put in buffer.
+        std::string_view bytes(char (&buffer)[shortName]) const {
+            if (held != nullptr) return {held, size};
+            const std::uint64_t inOrder = keyBytes(key);
+            std::memcpy(buffer, &inOrder, sizeof(inOrder));
+            return {buffer, size};
         }
-        // The name is written as it is: it holds none of the escaped bytes.
-        bool nameIsPlain() const { return plainName; }
-
-        RpcValue value;
-
-    private:
-        union {
-            char inlineName[inlineNameBytes];
-            const char* heldName;
-        };
-        std::uint32_t nameSize;
-        bool plainName;
     };
 
     MemberTable() noexcept {}
@@ -51,56 +51,121 @@ public:
     MemberTable& operator=(const MemberTable&) = delete;
     ~MemberTable();
 
-    // The member named name, inserted with an empty value when absent.
-    RpcValue& member(std::string_view name) {
-        std::size_t low = 0;
-        std::size_t high = count;
-        while (low < high) {
-            const std::size_t middle = low + (high - low) / 2;
-            Member& found = at(middle);
-            const int comparison = compareMemberNames(found.name(), name);
-            if (comparison == 0) return found.value;
-            if (comparison < 0)
-                low = middle + 1;
-            else
-                high = middle;
+    // The member named name, whose key is nameKey(name), inserted with an
+    // empty value when absent.
+    RpcValue& member(std::string_view name, std::uint64_t key) {
+        if (large == nullptr && name.size() <= shortName) {
+            // Names with equal keys sort by size.
+            const auto size = static_cast<std::uint8_t>(name.size());
+            // A name that sorts after every member goes at the end, without
+            // a search: a row given in name order is built that way.
+            if (count == 0 || sortsBefore(count - 1, key, size)) {
+                if (count < firstMembers) return addFirst(count, key, size);
+                return memberInLarge(name, key);
+            }
+            std::size_t i = 0;
+            while (i < count && firstKeys[i] < key) ++i;
+            while (i < count && firstKeys[i] == key && (firstInfo[i] & sizeBits) < size) ++i;
+            if (i < count && firstKeys[i] == key && (firstInfo[i] & sizeBits) == size)
+                return firstValues[firstOrder[i]];
+            if (count < firstMembers) return addFirst(i, key, size);
         }
-        return insert(low, name);
+        return memberInLarge(name, key);
     }
+
     // Gives this empty table copies of other's members.
     void copyMembers(const MemberTable& other);
 
     std::size_t size() const { return count; }
-    // The member at place i (below size()) in name order.
-    const Member& at(std::size_t i) const {
-        return order != nullptr ? *order[i] : *firstSlot(firstOrder[i]);
+
+    // Calls visit(name, value) for each member in name order.
+    template <typename Visit>
+    void forEach(Visit&& visit) const {
+        // One call of visit, so that it is made inline.
+        for (std::size_t i = 0; i < count; ++i) {
+            Name name;
+            const RpcValue* value;
+            if (large == nullptr) {
+                const unsigned info = firstInfo[i];
+                name = Name{firstKeys[i], nullptr, info & sizeBits, (info & escapedBit) == 0};
+                value = &firstValues[firstOrder[i]];
+            } else {
+                const Entry& entry = large->index[i];
+                name = Name{entry.key, entry.held, entry.size, entry.plain};
+                value = entry.value;
+            }
+            visit(name, *value);
+        }
     }
-    Member& at(std::size_t i) { return order != nullptr ? *order[i] : *firstSlot(firstOrder[i]); }
 
 private:
     // A catalogue row has ten members, each name at most 8 bytes.
     static constexpr std::size_t firstMembers = 10;
-    static constexpr std::size_t firstNameBytes = 32;
+    // firstInfo: the name's size, and escapedBit when it holds escaped bytes.
+    static constexpr unsigned sizeBits = 0x0F;
+    static constexpr unsigned escapedBit = 0x80;
 
-    Member* firstSlot(std::size_t k) const {
-        return std::launder(reinterpret_cast<Member*>(firstSlots + k * sizeof(Member)));
+    // A member in the large part's index.
+    struct Entry {
+        std::uint64_t key;
+        RpcValue* value;
+        const char* held;  // as in Name
+        std::uint32_t size;
+        bool plain;
+        bool first;  // the value is one of firstValues
+    };
+    struct Large {
+        MemberStorage storage{nullptr, 0};
+        Entry* index = nullptr;
+        std::size_t capacity = 0;
+    };
+
+    // Whether the short name at place i of the first block's index sorts
+    // before the short name of that key and size.
+    bool sortsBefore(std::size_t i, std::uint64_t key, std::uint8_t size) const {
+        return firstKeys[i] < key || (firstKeys[i] == key && (firstInfo[i] & sizeBits) < size);
     }
-    // A new member with an empty value at position in name order.
-    RpcValue& insert(std::size_t position, std::string_view name);
-    // Makes room in order for one more member.
-    void growOrder();
+    // Enters a short name of that key and size at position in the first
+    // block's index, with the next free value.
+    RpcValue& addFirst(std::size_t position, std::uint64_t key, std::uint8_t size) {
+        // Entries from position on move up one place, carried through
+        // registers rather than by a library call.
+        std::uint64_t carriedKey = key;
+        auto carriedInfo = static_cast<std::uint8_t>(size | (escapeFree(key) ? 0 : escapedBit));
+        auto carriedSlot = static_cast<std::uint8_t>(count);
+        for (std::size_t i = position; i < count; ++i) {
+            const std::uint64_t nextKey = firstKeys[i];
+            const std::uint8_t nextInfo = firstInfo[i];
+            const std::uint8_t nextSlot = firstOrder[i];
+            firstKeys[i] = carriedKey;
+            firstInfo[i] = carriedInfo;
+            firstOrder[i] = carriedSlot;
+            carriedKey = nextKey;
+            carriedInfo = nextInfo;
+            carriedSlot = nextSlot;
+        }
+        firstKeys[count] = carriedKey;
+        firstInfo[count] = carriedInfo;
+        firstOrder[count] = carriedSlot;
+        return firstValues[count++];
+    }
+    // member() once the first block does not serve: makes the large part
+    // when there is none yet.
+    RpcValue& memberInLarge(std::string_view name, std::uint64_t key);
+    void becomeLarge();
+    // How a held name sorts against name (of that key): negative, zero or
+    // positive.
+    static int compareNames(const Name& held, std::string_view name, std::uint64_t key);
+    // Makes room in the large index for one more member.
+    void growIndex();
 
     std::size_t count = 0;
-    // While the members are the first block's, their slot numbers in name
-    // order are in firstOrder and order is null; then order points at them.
-    Member** order = nullptr;
-    std::size_t orderCapacity = 0;
+    // While large is null: the index of the first block, in name order.
     std::uint8_t firstOrder[firstMembers];
-    alignas(Member) mutable unsigned char firstSlots[firstMembers * sizeof(Member)];
-    // Names too long for a slot, then slots and index once the first block
-    // is full.
-    unsigned char firstBytes[firstNameBytes];
-    MemberStorage storage{firstBytes, sizeof(firstBytes)};
+    std::uint8_t firstInfo[firstMembers];
+    std::uint64_t firstKeys[firstMembers];
+    RpcValue firstValues[firstMembers];
+    Large* large = nullptr;
 };
 
 }  // namespace XmlRpc

@@ -28,25 +28,20 @@ constexpr std::int32_t errorCode = -1;
 
 }  // namespace
 
-RpcValue::RpcValue(const char* text) : RpcValue(std::string_view(text != nullptr ? text : "")) {}
-
-RpcValue::RpcValue(std::string_view text) : RpcValue() { takeText(text); }
-
 static_assert(sizeof(RpcValue) == 16, "a value is a record of 16 bytes");
 
 void RpcValue::takeText(std::string_view text) {
     if (text.size() <= inlineTextBytes) {
-        copyFew(body, text.data(), text.size());
-        textSize = static_cast<std::uint8_t>(text.size());
-    } else {
-        if (text.size() > maxTextBytes) throw std::length_error("text too long");
-        char* bytes = new char[text.size()];
-        std::memcpy(bytes, text.data(), text.size());
-        const auto size = static_cast<std::uint32_t>(text.size());
-        std::memcpy(body + heapTextSizeAt, &size, sizeof(size));
-        setPayload(bytes);
-        textSize = textOnHeap;
+        takeShortText(text);
+        return;
     }
+    if (text.size() > maxTextBytes) throw std::length_error("text too long");
+    char* bytes = new char[text.size()];
+    std::memcpy(bytes, text.data(), text.size());
+    const auto size = static_cast<std::uint32_t>(text.size());
+    std::memcpy(body + heapTextSizeAt, &size, sizeof(size));
+    setPayload(bytes);
+    textSize = static_cast<std::uint8_t>(textOnHeap | (escapeFree(text) ? 0 : textEscaped));
     kind = TypeString;
 }
 
@@ -140,15 +135,16 @@ void RpcValue::releaseOwned() noexcept {
     }
 }
 
-RpcValue& RpcValue::member(std::string_view name) {
+RpcValue& RpcValue::memberOfKey(std::string_view name, std::uint64_t key) {
+    if (kind != TypeStruct) becomeStruct(name);
+    return payload<MemberTable*>()->member(name, key);
+}
+
+void RpcValue::becomeStruct(std::string_view name) {
     if (kind == TypeString && textBytes().empty()) reset();
-    if (kind == TypeInvalid) {
-        setPayload(new MemberTable());
-        kind = TypeStruct;
-    } else if (kind != TypeStruct) {
-        throwExpectedStruct(name);
-    }
-    return payload<MemberTable*>()->member(name);
+    if (kind != TypeInvalid) throwExpectedStruct(name);
+    setPayload(new MemberTable());
+    kind = TypeStruct;
 }
 
 RpcValue& RpcValue::element(std::int32_t index) {

@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "xmlrpc/escape_table.h"
+#include "xmlrpc/name_key.h"
+#include "xmlrpc/short_copy.h"
 #include "xmlrpc/xmlrpc_exception.h"
 
 namespace XmlRpc {
@@ -82,9 +85,15 @@ public:
         kind = TypeInt;
     }
     // Copies the bytes before the terminator; a null pointer gives an empty text.
-    RpcValue(const char* text);
+    RpcValue(const char* text)
+        : RpcValue(text != nullptr ? std::string_view(text) : std::string_view()) {}
     // These two copy every byte of the text, NUL bytes included.
-    RpcValue(std::string_view text);
+    RpcValue(std::string_view text) : RpcValue() {
+        if (text.size() <= inlineTextBytes)
+            takeShortText(text);
+        else
+            takeText(text);
+    }
     RpcValue(const std::string& text) : RpcValue(std::string_view(text)) {}
     // A bool or a floating-point number never becomes an Int silently;
     // use boolean() or float64().
@@ -116,6 +125,26 @@ public:
     }
     ~RpcValue() { releasePayload(); }
 
+    // Make this value an Int, or a copy of the text's bytes, in place: the
+    // same as assigning RpcValue(value), without a value in between.
+    void setInt(std::int32_t value) noexcept {
+        releasePayload();
+        setPayload(value);
+        kind = TypeInt;
+        textSize = 0;
+    }
+    // When memory runs out the value is left as it was.
+    void setText(std::string_view text) {
+        if (ownsPayload()) {
+            // The text may lie in what this value owns: copied first.
+            *this = RpcValue(text);
+        } else if (text.size() <= inlineTextBytes) {
+            takeShortText(text);
+        } else {
+            takeText(text);
+        }
+    }
+
     static RpcValue boolean(bool value);
     static RpcValue int64(std::int64_t value);
     static RpcValue float64(double value);
@@ -133,7 +162,7 @@ public:
 
     // The member's value, inserted empty when absent. An empty value or an
     // empty text first becomes an empty struct.
-    RpcValue& member(std::string_view name);
+    RpcValue& member(std::string_view name) { return memberOfKey(name, nameKey(name)); }
     // The element at index, growing the array to index + 1 elements.
     RpcValue& element(std::int32_t index);
     // Makes the value an array of at least count elements; never shrinks.
@@ -153,6 +182,8 @@ public:
 
 private:
     class MemberTable;
+    // The two passes of the text (xml_text.cpp).
+    class TextForm;
 
     // The 14 bytes after the kind and textSize hold a text in place; else
     // the payload lies in their last 8 (8-byte aligned in the record) and a
@@ -160,8 +191,12 @@ private:
     static constexpr std::size_t inlineTextBytes = 14;
     static constexpr std::size_t heapTextSizeAt = 2;
     static constexpr std::size_t payloadAt = 6;
-    // textSize of a text held on the heap.
-    static constexpr std::uint8_t textOnHeap = 0xFF;
+    // textSize of a text: its size when held in place, else textOnHeap, in
+    // the low bits, and textEscaped when it holds some of the five escaped
+    // bytes (told once, when the text is made, so that writing it is a copy).
+    static constexpr std::uint8_t textSizeBits = 0x1F;
+    static constexpr std::uint8_t textOnHeap = 0x1F;
+    static constexpr std::uint8_t textEscaped = 0x80;
     // Longer texts are refused (they cannot arise on 32 bits).
     static constexpr std::size_t maxTextBytes = 0xFFFFFFFFu;
 
@@ -189,14 +224,17 @@ private:
 
     // The bytes of a TypeString value.
     std::string_view textBytes() const {
-        if (textSize != textOnHeap) return {body, textSize};
+        const unsigned inlineSize = textSize & textSizeBits;
+        if (inlineSize != textOnHeap) return {body, inlineSize};
         std::uint32_t size;
         std::memcpy(&size, body + heapTextSizeAt, sizeof(size));
         return {payload<const char*>(), size};
     }
+    // Whether a text holds none of the escaped bytes.
+    bool textIsPlain() const { return (textSize & textEscaped) == 0; }
     // Whether the payload is a heap object that this value owns.
     bool ownsPayload() const {
-        return kind == TypeString ? textSize == textOnHeap : kind >= TypeDateTime;
+        return kind == TypeString ? (textSize & textSizeBits) == textOnHeap : kind >= TypeDateTime;
     }
     void releasePayload() noexcept {
         if (ownsPayload()) releaseOwned();
@@ -205,11 +243,24 @@ private:
     void releaseOwned() noexcept;
     // Makes this empty value a text holding a copy of the bytes.
     void takeText(std::string_view text);
+    // The same for a text of at most inlineTextBytes.
+    void takeShortText(std::string_view text) {
+        copyFew(body, text.data(), text.size());
+        textSize = static_cast<std::uint8_t>(text.size() | (escapeFree(text) ? 0 : textEscaped));
+        kind = TypeString;
+    }
+    // member() with the name's key (name_key.h), made where the name is
+    // known.
+    RpcValue& memberOfKey(std::string_view name, std::uint64_t key);
+    // Makes this value, which is not a struct, an empty struct when it is
+    // empty or an empty text; otherwise throws, naming the member.
+    void becomeStruct(std::string_view name);
     // Builds a deep copy of other's payload into this empty value.
     void copyFrom(const RpcValue& other);
 
     std::uint8_t kind;  // a Type
-    // For a text: its size when held in place (0 to 14), else textOnHeap.
+    // For a text: its size when held in place (0 to 14) or textOnHeap, and
+    // textEscaped.
     std::uint8_t textSize;
     char body[inlineTextBytes];
 };

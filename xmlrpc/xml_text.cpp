@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <limits>
 
 #include "core/platform.h"
+#include "xmlrpc/decimal_digits.h"
 #include "xmlrpc/member_table.h"
 #include "xmlrpc/rpc_value.h"
 #include "xmlrpc/short_copy.h"
@@ -25,36 +25,56 @@ namespace XmlRpc {
 
 namespace {
 
-constexpr std::string_view valueOpen = "<value>";
-constexpr std::string_view valueClose = "</value>";
-constexpr std::string_view booleanTrue = "<value><boolean>1</boolean></value>";
-constexpr std::string_view booleanFalse = "<value><boolean>0</boolean></value>";
-constexpr std::string_view intOpen = "<value><int>";
-constexpr std::string_view intClose = "</int></value>";
-constexpr std::string_view longOpen = "<value><long>";
-constexpr std::string_view longClose = "</long></value>";
-constexpr std::string_view doubleOpen = "<value><double>";
-constexpr std::string_view doubleClose = "</double></value>";
-constexpr std::string_view dateTimeOpen = "<value><dateTime.iso8601>";
-constexpr std::string_view dateTimeClose = "</dateTime.iso8601></value>";
-constexpr std::string_view base64Open = "<value><base64>";
-constexpr std::string_view base64Close = "</base64></value>";
-constexpr std::string_view arrayOpen = "<value><array><data>";
-constexpr std::string_view arrayClose = "</data></array></value>";
-constexpr std::string_view structOpen = "<value><struct>";
-constexpr std::string_view structClose = "</struct></value>";
-constexpr std::string_view memberOpen = "<member><name>";
-constexpr std::string_view nameClose = "</name>";
-constexpr std::string_view memberClose = "</member>";
+// The fixed pieces. A piece is copied by its own size, known here, and
+// neighbouring pieces that always go together are one piece.
+constexpr char valueOpen[] = "<value>";
+constexpr char valueClose[] = "</value>";
+constexpr char booleanTrue[] = "<value><boolean>1</boolean></value>";
+constexpr char booleanFalse[] = "<value><boolean>0</boolean></value>";
+constexpr char intOpen[] = "<value><int>";
+constexpr char intClose[] = "</int></value>";
+constexpr char longOpen[] = "<value><long>";
+constexpr char longClose[] = "</long></value>";
+constexpr char doubleOpen[] = "<value><double>";
+constexpr char doubleClose[] = "</double></value>";
+constexpr char dateTimeOpen[] = "<value><dateTime.iso8601>";
+constexpr char dateTimeClose[] = "</dateTime.iso8601></value>";
+constexpr char base64Open[] = "<value><base64>";
+constexpr char base64Close[] = "</base64></value>";
+constexpr char arrayOpen[] = "<value><array><data>";
+constexpr char arrayClose[] = "</data></array></value>";
+constexpr char structOpen[] = "<value><struct>";
+constexpr char structClose[] = "</struct></value>";
+constexpr char memberOpen[] = "<member><name>";
+constexpr char nameClose[] = "</name>";
+constexpr char memberClose[] = "</member>";
+// A member's name closed together with its value's first piece, and its
+// value's last piece together with the member's end.
+constexpr char nameCloseIntOpen[] = "</name><value><int>";
+constexpr char intCloseMemberClose[] = "</int></value></member>";
+constexpr char nameCloseValueOpen[] = "</name><value>";
+constexpr char valueCloseMemberClose[] = "</value></member>";
+constexpr char emptyMember[] = "</name></member>";
 
-constexpr std::size_t mostBytes = std::numeric_limits<std::size_t>::max();
-
-std::size_t saturatingAdd(std::size_t a, std::size_t b) {
-    return a > mostBytes - b ? mostBytes : a + b;
+template <std::size_t N>
+constexpr std::size_t sizeOf(const char (&)[N]) {
+    return N - 1;
 }
 
-std::size_t saturatingMultiply(std::size_t a, std::size_t b) {
-    return a != 0 && b > mostBytes / a ? mostBytes : a * b;
+// Counts are made in 64 bits, where no sum over a tree that fits in memory
+// can wrap (each byte of a tree gives at most a few dozen bytes of text),
+// and saturate to the largest size only at the end.
+using Count = std::uint64_t;
+
+std::size_t saturated(Count count) {
+    constexpr std::size_t mostBytes = std::numeric_limits<std::size_t>::max();
+    return count > mostBytes ? mostBytes : static_cast<std::size_t>(count);
+}
+
+template <std::size_t N>
+char* put(char* at, const char (&piece)[N]) {
+    std::memcpy(at, piece, N - 1);
+    return at + (N - 1);
 }
 
 char* put(char* at, std::string_view piece) {
@@ -64,52 +84,17 @@ char* put(char* at, std::string_view piece) {
 
 // --- escapes -------------------------------------------------------------
 
-// The five characters that are escaped, with their entity references. Every
-// escaper below works from this one table.
-struct Entity {
-    char character;
-    std::string_view reference;
-};
-constexpr Entity entities[] = {
-    {'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}, {'\'', "&apos;"}, {'"', "&quot;"},
-};
-constexpr std::size_t longestEntity = 6;
-
-// For every byte, one more than its place in entities (0 for a byte that is
-// written as it is), and the bytes its escape adds.
-struct EntitySlots {
-    unsigned char slot[256] = {};
-    unsigned char added[256] = {};
-    constexpr EntitySlots() {
-        for (std::size_t i = 0; i < std::size(entities); ++i) {
-            const auto c = static_cast<unsigned char>(entities[i].character);
-            slot[c] = static_cast<unsigned char>(i + 1);
-            added[c] = static_cast<unsigned char>(entities[i].reference.size() - 1);
-        }
-    }
-};
-constexpr EntitySlots entitySlots;
-
-bool isSpecial(char c) { return entitySlots.slot[static_cast<unsigned char>(c)] != 0; }
-
 // The reference that replaces c; empty for a byte written as it is.
 std::string_view entityOf(char c) {
     const unsigned slot = entitySlots.slot[static_cast<unsigned char>(c)];
     return slot != 0 ? entities[slot - 1].reference : std::string_view();
 }
 
-// Size of text once escaped; saturates rather than wrap.
-std::size_t escapedLength(std::string_view text) {
-    std::size_t added = 0;
-    if (text.size() <= mostBytes / longestEntity) {
-        // At most longestEntity bytes a byte: no sum below can wrap.
-        for (const char c : text) added += entitySlots.added[static_cast<unsigned char>(c)];
-        return text.size() + added;
-    }
-    std::size_t length = text.size();
-    for (const char c : text)
-        length = saturatingAdd(length, entitySlots.added[static_cast<unsigned char>(c)]);
-    return length;
+// Size of text once escaped.
+Count escapedLength(std::string_view text) {
+    Count added = 0;
+    for (const char c : text) added += entitySlots.added[static_cast<unsigned char>(c)];
+    return text.size() + added;
 }
 
 // Writes text escaped: the unescaped prefix in one step, then byte by byte.
@@ -133,10 +118,10 @@ constexpr char base64Alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr unsigned groupsPerLine = 18;
 
-std::size_t base64Length(std::size_t count) {
-    const std::size_t groups = count / 3 + (count % 3 != 0 ? 1 : 0);
-    const std::size_t lineFeeds = (count / 3) / groupsPerLine;
-    return saturatingAdd(saturatingMultiply(groups, 4), lineFeeds);
+Count base64Length(std::size_t count) {
+    const Count groups = count / 3 + (count % 3 != 0 ? 1 : 0);
+    const Count lineFeeds = (count / 3) / groupsPerLine;
+    return groups * 4 + lineFeeds;
 }
 
 // Writes the base64Length(count) characters of the bytes.
@@ -177,21 +162,53 @@ char* putBase64(char* at, const unsigned char* bytes, std::size_t count) {
 
 // --- numbers -------------------------------------------------------------
 
-// Digits of an integer, with its sign: the bytes of "%d" and "%lld".
-std::size_t decimalLength(std::int64_t value) {
-    std::uint64_t magnitude = static_cast<std::uint64_t>(value);
-    std::size_t length = 1;
-    if (value < 0) {
-        magnitude = 0 - magnitude;
-        length = 2;
+// For each bit length of a 32-bit magnitude, the number whose sum with the
+// magnitude holds its count of decimal digits in the upper half: a range of
+// one bit length holds at most one power of ten, and reaching it carries.
+struct DigitSteps {
+    std::uint64_t step[32] = {};
+    constexpr DigitSteps() {
+        for (int highBit = 0; highBit < 32; ++highBit) {
+            const std::uint64_t low = std::uint64_t{1} << highBit;
+            const std::uint64_t high = (low << 1) - 1;
+            std::uint64_t digits = 1;
+            std::uint64_t power = 10;
+            while (power <= low) {
+                ++digits;
+                power *= 10;
+            }
+            step[highBit] = power <= high ? ((digits + 1) << 32) - power : digits << 32;
+        }
     }
-    // 10^19 bounds every magnitude, so the bound never wraps.
-    for (std::uint64_t bound = 10; magnitude >= bound; bound *= 10) ++length;
-    return length;
+};
+constexpr DigitSteps digitSteps;
+
+std::size_t digitCount(std::uint32_t magnitude) {
+    const int highBit = 31 - __builtin_clz(magnitude | 1u);
+    return static_cast<std::size_t>((magnitude + digitSteps.step[highBit]) >> 32);
 }
 
-template <typename Integer>
-char* putDecimal(char* at, Integer value) {
+// Digits of an integer, with its sign: the bytes of "%d" and "%lld".
+std::size_t decimalLength(std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    return value < 0 ? 1 + digitCount(0 - bits) : digitCount(bits);
+}
+
+std::size_t decimalLength(std::int64_t value) {
+    std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+    std::size_t sign = 0;
+    if (value < 0) {
+        magnitude = 0 - magnitude;
+        sign = 1;
+    }
+    if (magnitude <= 0xFFFFFFFFu) return sign + digitCount(static_cast<std::uint32_t>(magnitude));
+    // 10^19 bounds every magnitude, so the bound never wraps.
+    std::size_t length = 10;
+    for (std::uint64_t bound = 10000000000u; magnitude >= bound; bound *= 10) ++length;
+    return sign + length;
+}
+
+char* putDecimal(char* at, std::int64_t value) {
     return std::to_chars(at, at + decimalLength(value), value).ptr;
 }
 
@@ -229,26 +246,208 @@ std::string_view printDateTime(NumberBuffer& buffer, const CalendarTime& time) {
     return {buffer, printedLength(buffer, printed)};
 }
 
-constexpr std::size_t memberPieces = memberOpen.size() + nameClose.size() + memberClose.size();
+constexpr std::size_t memberPieces = sizeOf(memberOpen) + sizeOf(nameClose) + sizeOf(memberClose);
+static_assert(sizeOf(nameCloseIntOpen) == sizeOf(nameClose) + sizeOf(intOpen) &&
+                  sizeOf(intCloseMemberClose) == sizeOf(intClose) + sizeOf(memberClose) &&
+                  sizeOf(nameCloseValueOpen) == sizeOf(nameClose) + sizeOf(valueOpen) &&
+                  sizeOf(valueCloseMemberClose) == sizeOf(valueClose) + sizeOf(memberClose) &&
+                  sizeOf(emptyMember) == sizeOf(nameClose) + sizeOf(memberClose),
+              "joined pieces are their parts");
 
 }  // namespace
 
-bool escapeFree(std::string_view text) {
-    for (const char c : text)
-        if (isSpecial(c)) return false;
-    return true;
-}
+// The counting and the writing of each kind. A struct's members of the
+// kinds a catalogue row holds are counted and written in its own loop,
+// without a call a member.
+class RpcValue::TextForm {
+public:
+    static Count length(const RpcValue& value) {
+        switch (value.type()) {
+        case TypeInvalid: return 0;
+        case TypeBoolean: return sizeOf(booleanTrue);
+        case TypeInt: return intLength(value);
+        case TypeLong:
+            return sizeOf(longOpen) + decimalLength(value.payload<std::int64_t>()) +
+                   sizeOf(longClose);
+        case TypeDouble: return doubleLength(value);
+        case TypeString: return textLength(value);
+        case TypeDateTime: return dateTimeLength(value);
+        case TypeBase64:
+            return sizeOf(base64Open) + base64Length(value.payload<ByteSequence*>()->size()) +
+                   sizeOf(base64Close);
+        case TypeArray: {
+            Count length = sizeOf(arrayOpen) + sizeOf(arrayClose);
+            for (const RpcValue& element : *value.payload<ValueArray*>())
+                length += TextForm::length(element);
+            return length;
+        }
+        case TypeStruct: return structLength(*value.payload<MemberTable*>());
+        }
+        return 0;
+    }
+
+    static char* write(char* at, const RpcValue& value) {
+        switch (value.type()) {
+        case TypeInvalid: return at;
+        case TypeBoolean:
+            return put(at, value.payload<unsigned char>() != 0 ? booleanTrue : booleanFalse);
+        case TypeInt:
+            at = put(at, intOpen);
+            at = putDecimal(at, value.payload<std::int32_t>());
+            return put(at, intClose);
+        case TypeLong:
+            at = put(at, longOpen);
+            at = putDecimal(at, value.payload<std::int64_t>());
+            return put(at, longClose);
+        case TypeDouble: return putDouble(at, value);
+        case TypeString:
+            at = put(at, valueOpen);
+            at = putText(at, value);
+            return put(at, valueClose);
+        case TypeDateTime: return putDateTime(at, value);
+        case TypeBase64: {
+            const ByteSequence& bytes = *value.payload<ByteSequence*>();
+            at = put(at, base64Open);
+            at = putBase64(at, bytes.data(), bytes.size());
+            return put(at, base64Close);
+        }
+        case TypeArray:
+            at = put(at, arrayOpen);
+            for (const RpcValue& element : *value.payload<ValueArray*>()) at = write(at, element);
+            return put(at, arrayClose);
+        case TypeStruct: return writeStruct(at, *value.payload<MemberTable*>());
+        }
+        return at;
+    }
+
+private:
+    using Name = MemberTable::Name;
+
+    // The printed kinds, apart, so that their buffer is not in the frame of
+    // every value's call.
+    [[gnu::noinline]] static Count doubleLength(const RpcValue& value) {
+        NumberBuffer buffer;
+        return sizeOf(doubleOpen) + printDouble(buffer, value.payload<double>()).size() +
+               sizeOf(doubleClose);
+    }
+    [[gnu::noinline]] static Count dateTimeLength(const RpcValue& value) {
+        NumberBuffer buffer;
+        return sizeOf(dateTimeOpen) +
+               printDateTime(buffer, *value.payload<CalendarTime*>()).size() +
+               sizeOf(dateTimeClose);
+    }
+    [[gnu::noinline]] static char* putDouble(char* at, const RpcValue& value) {
+        NumberBuffer buffer;
+        at = put(at, doubleOpen);
+        at = put(at, printDouble(buffer, value.payload<double>()));
+        return put(at, doubleClose);
+    }
+    [[gnu::noinline]] static char* putDateTime(char* at, const RpcValue& value) {
+        NumberBuffer buffer;
+        at = put(at, dateTimeOpen);
+        at = put(at, printDateTime(buffer, *value.payload<CalendarTime*>()));
+        return put(at, dateTimeClose);
+    }
+
+    static char* putText(char* at, const RpcValue& value) {
+        const std::string_view text = value.textBytes();
+        if (!value.textIsPlain()) return putEscaped(at, text);
+        if (text.size() <= inlineTextBytes) {
+            copyFew(at, text.data(), text.size());
+            return at + text.size();
+        }
+        std::memcpy(at, text.data(), text.size());
+        return at + text.size();
+    }
+
+    static Count intLength(const RpcValue& value) {
+        return sizeOf(intOpen) + decimalLength(value.payload<std::int32_t>()) + sizeOf(intClose);
+    }
+
+    static Count textLength(const RpcValue& value) {
+        const std::string_view text = value.textBytes();
+        return sizeOf(valueOpen) + (value.textIsPlain() ? text.size() : escapedLength(text)) +
+               sizeOf(valueClose);
+    }
+
+    // The size of a name that holds escaped bytes, once escaped.
+    [[gnu::noinline]] static Count escapedNameLength(Name name) {
+        char buffer[MemberTable::shortName];
+        return escapedLength(name.bytes(buffer));
+    }
+
+    // Writes a name that holds escaped bytes, escaped as a text is: straight
+    // into the struct's text, not through escapeXml.
+    [[gnu::noinline]] static char* putEscapedName(char* at, Name name) {
+        char buffer[MemberTable::shortName];
+        return putEscaped(at, name.bytes(buffer));
+    }
+
+    static Count structLength(const MemberTable& members) {
+        Count length = sizeOf(structOpen) + sizeOf(structClose);
+        members.forEach([&length](const Name& name, const RpcValue& value) {
+            length += memberPieces + (name.plain ? name.size : escapedNameLength(name));
+            switch (value.type()) {
+            case TypeInt: length += intLength(value); break;
+            case TypeString: length += textLength(value); break;
+            default: length += TextForm::length(value); break;
+            }
+        });
+        return length;
+    }
+
+    static char* putName(char* at, const Name& name) {
+        if (!name.plain) return putEscapedName(at, name);
+        if (name.held != nullptr) {
+            std::memcpy(at, name.held, name.size);
+            return at + name.size;
+        }
+        // A short name is the key's bytes, stored whole: "</name>" and at
+        // least "</member>" follow it in the text, so the bytes past the
+        // name stay inside the text and are written over next.
+        const std::uint64_t bytes = keyBytes(name.key);
+        std::memcpy(at, &bytes, sizeof(bytes));
+        return at + name.size;
+    }
+
+    static char* writeStruct(char* at, const MemberTable& members) {
+        at = put(at, structOpen);
+        members.forEach([&at](const Name& name, const RpcValue& value) {
+            at = put(at, memberOpen);
+            at = putName(at, name);
+            switch (value.type()) {
+            case TypeInvalid: at = put(at, emptyMember); break;
+            case TypeInt:
+                at = put(at, nameCloseIntOpen);
+                at = putDecimal(at, value.payload<std::int32_t>());
+                at = put(at, intCloseMemberClose);
+                break;
+            case TypeString:
+                at = put(at, nameCloseValueOpen);
+                at = putText(at, value);
+                at = put(at, valueCloseMemberClose);
+                break;
+            default:
+                at = put(at, nameClose);
+                at = write(at, value);
+                at = put(at, memberClose);
+                break;
+            }
+        });
+        return put(at, structClose);
+    }
+};
 
 std::string escapeXml(std::string_view text) {
     // A length past max_size makes the constructor throw.
-    std::string out(escapedLength(text), '\0');
+    std::string out(saturated(escapedLength(text)), '\0');
     if (!out.empty()) putEscaped(&out[0], text);
     return out;
 }
 
 void encodeBase64(const unsigned char* bytes, std::size_t count, std::string& out) {
     const std::size_t at = out.size();
-    out.resize(saturatingAdd(at, base64Length(count)));  // throws past max_size
+    out.resize(saturated(at + base64Length(count)));  // throws past max_size
     putBase64(&out[0] + at, bytes, count);
 }
 
@@ -260,105 +459,8 @@ std::string RpcValue::xmlText() const {
     return text;
 }
 
-std::size_t RpcValue::xmlTextLength() const {
-    switch (type()) {
-    case TypeInvalid: return 0;
-    case TypeBoolean: return booleanTrue.size();
-    case TypeInt: return intOpen.size() + decimalLength(payload<std::int32_t>()) + intClose.size();
-    case TypeLong:
-        return longOpen.size() + decimalLength(payload<std::int64_t>()) + longClose.size();
-    case TypeDouble: {
-        NumberBuffer buffer;
-        return doubleOpen.size() + printDouble(buffer, payload<double>()).size() +
-               doubleClose.size();
-    }
-    case TypeString:
-        return saturatingAdd(valueOpen.size() + valueClose.size(), escapedLength(textBytes()));
-    case TypeDateTime: {
-        NumberBuffer buffer;
-        return dateTimeOpen.size() + printDateTime(buffer, *payload<CalendarTime*>()).size() +
-               dateTimeClose.size();
-    }
-    case TypeBase64:
-        return saturatingAdd(base64Open.size() + base64Close.size(),
-                             base64Length(payload<ByteSequence*>()->size()));
-    case TypeArray: {
-        std::size_t length = arrayOpen.size() + arrayClose.size();
-        for (const RpcValue& element : *payload<ValueArray*>())
-            length = saturatingAdd(length, element.xmlTextLength());
-        return length;
-    }
-    case TypeStruct: {
-        std::size_t length = structOpen.size() + structClose.size();
-        const MemberTable& members = *payload<MemberTable*>();
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            const MemberTable::Member& member = members.at(i);
-            const std::string_view name = member.name();
-            const std::size_t nameBytes = member.nameIsPlain() ? name.size() : escapedLength(name);
-            length = saturatingAdd(length, saturatingAdd(memberPieces, nameBytes));
-            length = saturatingAdd(length, member.value.xmlTextLength());
-        }
-        return length;
-    }
-    }
-    return 0;
-}
+std::size_t RpcValue::xmlTextLength() const { return saturated(TextForm::length(*this)); }
 
-char* RpcValue::writeXmlText(char* at) const {
-    switch (type()) {
-    case TypeInvalid: return at;
-    case TypeBoolean: return put(at, payload<unsigned char>() != 0 ? booleanTrue : booleanFalse);
-    case TypeInt:
-        at = put(at, intOpen);
-        at = putDecimal(at, payload<std::int32_t>());
-        return put(at, intClose);
-    case TypeLong:
-        at = put(at, longOpen);
-        at = putDecimal(at, payload<std::int64_t>());
-        return put(at, longClose);
-    case TypeDouble: {
-        NumberBuffer buffer;
-        at = put(at, doubleOpen);
-        at = put(at, printDouble(buffer, payload<double>()));
-        return put(at, doubleClose);
-    }
-    case TypeString:
-        at = put(at, valueOpen);
-        at = putEscaped(at, textBytes());
-        return put(at, valueClose);
-    case TypeDateTime: {
-        NumberBuffer buffer;
-        at = put(at, dateTimeOpen);
-        at = put(at, printDateTime(buffer, *payload<CalendarTime*>()));
-        return put(at, dateTimeClose);
-    }
-    case TypeBase64: {
-        const ByteSequence& bytes = *payload<ByteSequence*>();
-        at = put(at, base64Open);
-        at = putBase64(at, bytes.data(), bytes.size());
-        return put(at, base64Close);
-    }
-    case TypeArray:
-        at = put(at, arrayOpen);
-        for (const RpcValue& element : *payload<ValueArray*>()) at = element.writeXmlText(at);
-        return put(at, arrayClose);
-    case TypeStruct:
-        at = put(at, structOpen);
-        const MemberTable& members = *payload<MemberTable*>();
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            // The name is escaped as a text is, but written straight into
-            // the struct's text: it does not pass through escapeXml.
-            const MemberTable::Member& member = members.at(i);
-            const std::string_view name = member.name();
-            at = put(at, memberOpen);
-            at = member.nameIsPlain() ? put(at, name) : putEscaped(at, name);
-            at = put(at, nameClose);
-            at = member.value.writeXmlText(at);
-            at = put(at, memberClose);
-        }
-        return put(at, structClose);
-    }
-    return at;
-}
+char* RpcValue::writeXmlText(char* at) const { return TextForm::write(at, *this); }
 
 }  // namespace XmlRpc

@@ -3,13 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "xmlrpc/escape_table.h"
+
 namespace XmlRpc {
 
 // Format of Double values in the XML text; constant for the process.
 constexpr char doubleTextFormat[] = "%f";
-
-// Whether text holds none of the five escaped characters.
-bool escapeFree(std::string_view text);
 
 // A copy of text with < > & ' " replaced by their entity references.
 std::string escapeXml(std::string_view text);

@@ -55,7 +55,8 @@ class LogFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / (std::string("zv-log-file-") + test->name());
+        // In the build folder the test runs in: never shared with another build.
+        folder = fs::current_path() / (std::string("zv-log-file-") + test->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         path = folder / "zv.log";

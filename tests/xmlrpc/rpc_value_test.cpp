@@ -176,6 +176,36 @@ TEST(RpcValueTest, ManyMembersKeepOrderAndPlaces) {
     EXPECT_EQ(copy.xmlText(), expected);
 }
 
+TEST(RpcValueTest, FewMembersInAnyOrderAreFoundAgain) {
+    // Within the first block: names given in order go at the end, others are
+    // searched for; names that differ only by a trailing NUL byte have the
+    // same key.
+    const std::string a = "a";
+    const std::string aNul("a\0", 2);
+    const std::string ab = "ab";
+    const std::string empty;
+    const std::vector<std::vector<std::string>> orders = {
+        {empty, a, aNul, ab}, {ab, aNul, a, empty}, {a, ab, empty, aNul}, {aNul, empty, ab, a}};
+    for (const auto& order : orders) {
+        RpcValue value;
+        std::vector<RpcValue*> places;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            places.push_back(&value.member(order[i]));
+            *places.back() = static_cast<std::int32_t>(i);
+            // The member just made, and every earlier one, is found again.
+            for (std::size_t j = 0; j <= i; ++j) EXPECT_EQ(&value.member(order[j]), places[j]);
+        }
+        EXPECT_EQ(value.length(), 4);
+        std::string expected = "<value><struct>";
+        for (const std::string& name : {empty, a, aNul, ab}) {
+            const std::size_t i = std::find(order.begin(), order.end(), name) - order.begin();
+            expected += "<member><name>" + name + "</name><value><int>" + std::to_string(i) +
+                        "</int></value></member>";
+        }
+        EXPECT_EQ(value.xmlText(), expected + "</struct></value>");
+    }
+}
+
 TEST(RpcValueTest, RowOfTenMembersIsOneAllocation) {
     RpcValue row;
     allocation_hook::arm();
@@ -188,10 +218,17 @@ TEST(RpcValueTest, RowOfTenMembersIsOneAllocation) {
 TEST(RpcValueTest, MemberOutOfMemoryLeavesTheStructAsItWas) {
     RpcValue value;
     for (int i = 0; i < 10; ++i) value.member("m" + std::to_string(i)) = i;
+    RpcValue few;
+    for (int i = 0; i < 3; ++i) few.member("m" + std::to_string(i)) = i;
     // The eleventh member needs an index and a slot past the first block,
-    // the twelfth room for its long name too.
-    for (const std::string& name : {std::string("m10"), std::string(300, 'x')}) {
+    // the twelfth room for its long name too (longer than a block). A name
+    // of more than 8 bytes takes a struct of few members past its first
+    // block as well.
+    const std::pair<RpcValue*, std::string> cases[] = {
+        {&value, "m10"}, {&value, std::string(4096, 'x')}, {&few, "ninebytes"}};
+    for (const auto& [target, name] : cases) {
         SCOPED_TRACE(name.size());
+        RpcValue& value = *target;
         const std::int32_t members = value.length();
         const std::string before = value.xmlText();
         long failAt = 1;
@@ -473,6 +510,45 @@ TEST(RpcValueTest, AssigningIntOverStructReleasesIt) {
               "<value><struct><member><name>m</name><value><int>4</int></value></member>"
               "</struct></value>");
     // Leaks of the released struct are reported by the leak checker.
+}
+
+TEST(RpcValueTest, SetInPlaceIsAssignmentOverEveryKind) {
+    // setInt and setText over values that own nothing, a text in place, a
+    // text and a struct on the heap; a long text that cannot be had leaves
+    // the value as it was.
+    const auto befores = [] {
+        std::vector<RpcValue> values;
+        values.emplace_back();
+        values.emplace_back(7);
+        values.push_back(RpcValue::float64(0.5));
+        values.emplace_back("short & sweet");
+        values.emplace_back(std::string(40, 'h'));
+        values.emplace_back().member("m").element(1) = std::string(30, 's');
+        return values;
+    };
+    const std::string longText(30, 't');
+    for (std::size_t i = 0; i < befores().size(); ++i) {
+        SCOPED_TRACE(i);
+        std::vector<RpcValue> set = befores();
+        std::vector<RpcValue> assigned = befores();
+        set[i].setInt(-12);
+        assigned[i] = RpcValue(-12);
+        EXPECT_EQ(set[i].xmlText(), assigned[i].xmlText());
+        for (const std::string_view text :
+             {std::string_view(), std::string_view("a<b"), std::string_view(longText)}) {
+            set = befores();
+            assigned = befores();
+            set[i].setText(text);
+            assigned[i] = RpcValue(text);
+            EXPECT_EQ(set[i].xmlText(), assigned[i].xmlText());
+        }
+        set = befores();
+        const std::string before = set[i].xmlText();
+        allocation_hook::arm(1, allocation_hook::After::fail);
+        EXPECT_THROW(set[i].setText(longText), std::bad_alloc);
+        allocation_hook::disarm();
+        EXPECT_EQ(set[i].xmlText(), before);
+    }
 }
 
 TEST(RpcValueTest, MoveLeavesSourceEmpty) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -195,6 +196,23 @@ TEST(XmlTextTest, LongDoubleTextIsCutTo255Characters) {
     EXPECT_EQ(std::string(full, 8), "10000000");
     const std::string expected = "<value><double>" + std::string(full, 255) + "</double></value>";
     EXPECT_EQ(RpcValue::float64(1e300).xmlText(), expected);
+}
+
+TEST(XmlTextTest, TextPastTheLargestSizeCountsAsTheLargest) {
+    // Where a size has 32 bits, a tree of some 700 MB can have a text of more
+    // than 4 GiB: each quotation mark becomes six bytes. Its count must be
+    // the largest size, never a wrapped, short one.
+    if (sizeof(std::size_t) > 4) GTEST_SKIP() << "sizes of 64 bits do not saturate";
+    constexpr std::size_t pieceBytes = std::size_t{90} << 20;
+    constexpr std::int32_t pieces = 8;
+    RpcValue array;
+    array.ensureElements(pieces);
+    {
+        const std::string quotes(pieceBytes, '"');
+        for (std::int32_t i = 0; i < pieces; ++i) array.element(i) = quotes;
+    }
+    EXPECT_EQ(array.xmlTextLength(), std::numeric_limits<std::size_t>::max());
+    EXPECT_THROW(array.xmlText(), std::length_error);
 }
 
 TEST(XmlTextTest, DoubleFormatIsFixedPoint) { EXPECT_STREQ(doubleTextFormat, "%f"); }

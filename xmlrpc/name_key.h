@@ -1,0 +1,44 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace XmlRpc {
+
+// Four bytes read as a big-endian number (one load and a byte swap).
+inline std::uint32_t bigEndian32(const unsigned char* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
+}
+
+// The first eight bytes of a member name, zero past its end, read as a
+// big-endian number. Two names whose keys differ sort as their keys do;
+// names with equal keys agree in their first eight bytes (a shorter one
+// padded with zero bytes), so two names of at most eight bytes with equal
+// keys differ only in size, and the shorter sorts first. Read without a copy
+// through memory; for a name known where it is asked for, it is a constant.
+inline std::uint64_t nameKey(std::string_view name) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+    const std::size_t size = name.size();
+    if (size >= 8) return std::uint64_t{bigEndian32(bytes)} << 32 | bigEndian32(bytes + 4);
+    if (size >= 4) {
+        // The two reads overlap by 8 - size bytes, which are the same in both.
+        return std::uint64_t{bigEndian32(bytes)} << 32 |
+               std::uint64_t{bigEndian32(bytes + size - 4)} << (64 - 8 * size);
+    }
+    if (size == 0) return 0;
+    return std::uint64_t{bytes[0]} << 56 | std::uint64_t{bytes[size / 2]} << (56 - 8 * (size / 2)) |
+           std::uint64_t{bytes[size - 1]} << (56 - 8 * (size - 1));
+}
+
+// The bytes of a key in memory order: stored as they are, they give the
+// name's first eight bytes.
+inline std::uint64_t keyBytes(std::uint64_t key) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return key;
+#else
+    return __builtin_bswap64(key);
+#endif
+}
+
+}  // namespace XmlRpc
