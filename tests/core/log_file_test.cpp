@@ -182,6 +182,25 @@ TEST_F(LogFileTest, ADeviceIsNeverRotated) {
     EXPECT_TRUE(fs::is_character_file(path));
     EXPECT_FALSE(fs::exists(rotated));
 }
+
+// A file that refuses a write (here the full device, as a full disk does)
+// loses no line: the refused one and every later one go to the debugger
+// output, after the notice that says why.
+TEST_F(LogFileTest, AFileThatRefusesAWriteLeavesTheRestToTheDebuggerOutput) {
+    if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    use("info");
+    writeLines(0, 5);
+    std::istringstream debug(zvsim::debugText());
+    const std::vector<std::string> lines = linesOf(debug);
+    ASSERT_EQ(lines.size(), 6u) << zvsim::debugText();
+    EXPECT_NE(lines[0].find(" error log: the file \""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\" cannot be written (system error 28): the lines go to the debugger "
+                            "output"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(numbersIn(lines), range(0, 5));
+}
 #endif
 
 TEST_F(LogFileTest, AFileThatCannotBeOpenedLeavesTheLinesToTheDebuggerOutput) {
