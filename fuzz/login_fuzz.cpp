@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/sdk/hcnetsdk.h"
+#include "fuzz/shadow_decimal.h"
 #include "standin/zvsim.h"
 #include "zvplugin.h"
 
@@ -20,27 +21,6 @@ struct Split {
     std::string host;
     std::uint16_t port = 0;
 };
-
-bool blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Decimal text as the plug-in reads it: blanks, one sign, digits; the value
-// saturates at the limits of 32 bits.
-std::int32_t decimal(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && blank(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > 2147483648LL) value = 2147483648LL;
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX) value = INT32_MAX;
-    return static_cast<std::int32_t>(value);
-}
 
 // The address rules: "zv://", host up to the last colon (at most 31 bytes),
 // port text up to the last at sign after it (at most 31 bytes), otherwise to
@@ -62,7 +42,7 @@ std::optional<Split> split(const std::string& address) {
     Split result;
     result.host = rest.substr(0, colon);
     result.port =
-        static_cast<std::uint16_t>(static_cast<std::uint32_t>(decimal(portText)) & 0xFFFFu);
+        static_cast<std::uint16_t>(static_cast<std::uint32_t>(shadowDecimal(portText)) & 0xFFFFu);
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -46,7 +47,17 @@ struct Model {
     std::vector<Model> elements;
     std::vector<std::pair<std::string, Model>>
         members;  // sorted as std::string sorts: byte-wise unsigned
+
+    // Declared, so that vectors of models move them when they grow: the
+    // implicit ones are not known to be noexcept while Model is incomplete.
+    Model() = default;
+    Model(const Model&) = default;
+    Model(Model&&) noexcept = default;
+    Model& operator=(const Model&) = default;
+    Model& operator=(Model&&) noexcept = default;
+    ~Model() = default;
 };
+static_assert(std::is_nothrow_move_constructible_v<std::pair<std::string, Model>>);
 
 std::size_t nodes(const Model& m) {
     std::size_t n = 1;
@@ -416,10 +427,10 @@ struct Program {
         Model* from = modelAt(shadow, source, source.size());
         if (from == nullptr) fault("slot lost");
         if (cursor.size() + depth(*from) > 2 * depthBudget || !room(nodes(*from))) return;
-        const Model copy = *from;
+        Model copy = *from;
         RpcValue& target = realAt(root, cursor);
         target = realAt(root, source);
-        here() = copy;
+        here() = std::move(copy);
         revalidate();
     }
 
@@ -461,7 +472,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Model m;
             m.kind = RpcValue::TypeInt;
             m.int32 = value;
-            p.assign(RpcValue(value), m);
+            p.assign(RpcValue(value), std::move(m));
             break;
         }
         case 5: {
@@ -469,7 +480,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Model m;
             m.kind = RpcValue::TypeString;
             m.bytes = text.c_str();  // the C-string form stops at a NUL
-            p.assign(RpcValue(text.c_str()), m);
+            p.assign(RpcValue(text.c_str()), std::move(m));
             break;
         }
         case 6: {
@@ -477,7 +488,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Model m;
             m.kind = RpcValue::TypeString;
             m.bytes = text;
-            p.assign(RpcValue(std::string_view(text)), m);
+            p.assign(RpcValue(std::string_view(text)), std::move(m));
             break;
         }
         case 7: {
@@ -485,7 +496,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Model m;
             m.kind = RpcValue::TypeBoolean;
             m.boolean = value;
-            p.assign(RpcValue::boolean(value), m);
+            p.assign(RpcValue::boolean(value), std::move(m));
             break;
         }
         case 8: {
@@ -493,7 +504,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Model m;
             m.kind = RpcValue::TypeLong;
             m.int64 = value;
-            p.assign(RpcValue::int64(value), m);
+            p.assign(RpcValue::int64(value), std::move(m));
             break;
         }
         case 9: {
@@ -501,7 +512,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Model m;
             m.kind = RpcValue::TypeDouble;
             m.float64 = value;
-            p.assign(RpcValue::float64(value), m);
+            p.assign(RpcValue::float64(value), std::move(m));
             break;
         }
         case 10: {
@@ -509,7 +520,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Model m;
             m.kind = RpcValue::TypeDateTime;
             m.time = time;
-            p.assign(RpcValue::dateTime(time), m);
+            p.assign(RpcValue::dateTime(time), std::move(m));
             break;
         }
         case 11: {
@@ -517,7 +528,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Model m;
             m.kind = RpcValue::TypeBase64;
             m.bytes = bytes;
-            p.assign(RpcValue::base64(bytes.data(), bytes.size()), m);
+            p.assign(RpcValue::base64(bytes.data(), bytes.size()), std::move(m));
             break;
         }
         case 12: {

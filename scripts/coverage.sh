@@ -17,8 +17,10 @@ find "$build" -name '*.gcda' -delete
 ctest --preset coverage -j "$(nproc)"
 filters=()
 for folder in dll core catalogue xmlrpc live playback; do filters+=(--filter "$folder/"); done
+# The data files are searched for in the build folder only: the tree also
+# holds Wine's prefix, whose links lead to / and its ever-changing /proc.
 gcovr --root . --object-directory "$build" -j "$(nproc)" "${filters[@]}" \
       --exclude-throw-branches --exclude-unreachable-branches \
-      --json "$build/coverage.json" --html-details "$build/coverage.html"
+      --json "$build/coverage.json" --html-details "$build/coverage.html" "$build"
 gcovr --add-tracefile "$build/coverage.json" --root . --txt -
 gcovr --add-tracefile "$build/coverage.json" --root . --branches --txt - --print-summary

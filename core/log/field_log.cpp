@@ -36,8 +36,6 @@ int detail::readSettings() noexcept {
     return static_cast<int>(settings.level);
 }
 
-void start() noexcept { currentLevel(); }
-
 void apply(const LogSettings& settings) noexcept {
     std::lock_guard<std::mutex> lock(settingsMutex);
     sink.flushRepeats();
@@ -64,10 +62,6 @@ Line::Line(LogLevel level) noexcept {
     if (enabled(level)) begin(level, currentPart());
 }
 
-Line::Line(LogLevel level, const char* part) noexcept {
-    if (enabled(level)) begin(level, part);
-}
-
 void Line::begin(LogLevel level, const char* part) {
     isActive = true;
     writeStamp(line);
@@ -84,10 +78,7 @@ Line::~Line() {
 
 Line& Line::operator<<(const Quoted& text) {
     if (!isActive) return *this;
-    if (text.sized)
-        line.quoted(text.text, text.size);
-    else
-        line.quoted(text.text);
+    line.quoted(text.text);
     return *this;
 }
 

@@ -40,9 +40,6 @@ inline bool enabled(LogLevel wanted) noexcept {
     return level != detail::unread || static_cast<int>(wanted) <= detail::readSettings();
 }
 
-// Reads the settings of the environment unless they were read already.
-void start() noexcept;
-
 // Puts these settings in force in place of the environment's, for programs
 // that measure or check the log itself.
 void apply(const LogSettings& settings) noexcept;
@@ -68,12 +65,9 @@ const char* currentPart() noexcept;
 
 struct Quoted {
     const char* text;
-    std::size_t size;
-    bool sized;
 };
 // An outside text (the host's, the device's) in quotation marks, escaped.
-inline Quoted quoted(const char* text) { return {text, 0, false}; }
-inline Quoted quoted(const char* text, std::size_t size) { return {text, size, true}; }
+inline Quoted quoted(const char* text) { return {text}; }
 
 struct Address {
     const void* pointer;
@@ -85,7 +79,6 @@ inline Address address(const void* pointer) { return {pointer}; }
 class Line {
 public:
     explicit Line(LogLevel level) noexcept;
-    Line(LogLevel level, const char* part) noexcept;
     ~Line();
     Line(const Line&) = delete;
     Line& operator=(const Line&) = delete;

@@ -94,7 +94,12 @@ void LogSink::writeFile(const LineText& line) {
         debugOutput(line.data());
         return;
     }
-    file.write(line.data(), line.size());
+    // A file that refuses a line (a full disk) gets no more: this line and
+    // every later one go to the debugger output, after the notice.
+    if (file.write(line.data(), line.size())) return;
+    useDebuggerOutput("cannot be written");
+    file.close();
+    debugOutput(line.data());
 }
 
 void LogSink::rotate() {

@@ -43,9 +43,10 @@ struct HostRun {
     bool logExists = false;
 };
 
-// A fresh folder for the runs of one test.
+// A fresh folder for the runs of one test, in the build folder the test runs
+// in, so that runs from other build folders never share it.
 fs::path workFolder(const std::string& name) {
-    const fs::path folder = fs::temp_directory_path() / ("zv-field-log-" + name);
+    const fs::path folder = fs::current_path() / ("zv-field-log-" + name);
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;

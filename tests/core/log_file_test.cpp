@@ -55,7 +55,8 @@ class LogFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / (std::string("zv-log-file-") + test->name());
+        // In the build folder the test runs in: never shared with another build.
+        folder = fs::current_path() / (std::string("zv-log-file-") + test->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         path = folder / "zv.log";
@@ -180,6 +181,25 @@ TEST_F(LogFileTest, ADeviceIsNeverRotated) {
     writeLines(0, 25);
     EXPECT_TRUE(fs::is_character_file(path));
     EXPECT_FALSE(fs::exists(rotated));
+}
+
+// A file that refuses a write (here the full device, as a full disk does)
+// loses no line: the refused one and every later one go to the debugger
+// output, after the notice that says why.
+TEST_F(LogFileTest, AFileThatRefusesAWriteLeavesTheRestToTheDebuggerOutput) {
+    if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    use("info");
+    writeLines(0, 5);
+    std::istringstream debug(zvsim::debugText());
+    const std::vector<std::string> lines = linesOf(debug);
+    ASSERT_EQ(lines.size(), 6u) << zvsim::debugText();
+    EXPECT_NE(lines[0].find(" error log: the file \""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\" cannot be written (system error 28): the lines go to the debugger "
+                            "output"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(numbersIn(lines), range(0, 5));
 }
 #endif
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/log/line_stamp.h"
 #include "core/log/line_text.h"
 #include "core/log/log_settings.h"
 
@@ -107,6 +108,31 @@ TEST(LineTextTest, OutsideBytesAreEscapedAndNumbersWrittenWhole) {
     line.unsignedNumber(UINT64_MAX).text(" ").address(nullptr).text(" ");
     line.address(reinterpret_cast<const void*>(std::uintptr_t{0x1234})).text(" ").padded(7, 3);
     EXPECT_EQ(finished(line), "18446744073709551615 null 0x00001234 007\n");
+
+    // A width beyond the 20 digits of the largest number, or below one, gives
+    // the plain number; a null text writes nothing, quoted it writes null.
+    LineText edges;
+    edges.padded(UINT64_MAX, 20).text(" ").padded(12, 21).text(" ").padded(12, 0).text(" ");
+    edges.text(nullptr).text(nullptr, 3).quoted(nullptr, 3);
+    EXPECT_EQ(finished(edges), "18446744073709551615 12 12 null\n");
+}
+
+TEST(LineStampTest, MomentsAreWrittenInUtcOrAsTheirSecondsOutsideYearsZeroTo9999) {
+    struct Case {
+        std::int64_t seconds;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "1970-01-01T00:00:00Z"},        {4294967295, "2106-02-07T06:28:15Z"},
+        {253402300800, "253402300800"},      // 10000-01-01: no fifth digit of the year
+        {-62167219201, "-62167219201"},      // the year before year 0
+        {INT64_MAX, "9223372036854775807"},  // past any runtime's calendar
+    };
+    for (const Case& c : cases) {
+        LineText line;
+        zv::log::writeUtc(line, c.seconds);
+        EXPECT_EQ(finished(line), std::string(c.expected) + "\n") << c.seconds;
+    }
 }
 
 TEST(LineTextTest, ALineThatDoesNotFitEndsWithTheMarkAndNoHalfEscape) {
@@ -134,6 +160,14 @@ TEST(LineTextTest, ALineThatDoesNotFitEndsWithTheMarkAndNoHalfEscape) {
     exact.text(std::string(room, 'a').c_str());
     EXPECT_EQ(finished(exact), std::string(room, 'a') + "\n");
     EXPECT_FALSE(exact.wasCut());
+
+    // A finished line takes nothing more, and finishing it again adds no
+    // second end: the cut line is full to its capacity.
+    for (LineText* line : {&exact, &longText}) {
+        const std::string before(line->data(), line->size());
+        line->text("b").finish();
+        EXPECT_EQ(std::string(line->data(), line->size()), before);
+    }
 }
 
 }  // namespace

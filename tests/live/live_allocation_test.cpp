@@ -52,7 +52,7 @@ TEST_F(LiveAllocationTest, PacketAndFramePathsAllocateNothing) {
 // decoder call) and the close a statistics line: none of it allocates.
 TEST_F(LiveAllocationTest, TheFieldLogAllocatesNothing) {
     const std::string path =
-        (std::filesystem::temp_directory_path() / "zv-live-allocation.log").string();
+        (std::filesystem::current_path() / "zv-live-allocation.log").string();  // own build folder
     std::filesystem::remove(path);
     const zv::decoder::DecodedFrameInfo info{64, 32, 1, 3, 25};
     const std::vector<char> picture(64 * 32 * 3 / 2, 0x20);

@@ -59,8 +59,12 @@ TEST_F(DeviceTimeTest, HostTimesBecomeLocalCalendarFields) {
 
 TEST_F(DeviceTimeTest, UnconvertibleMomentGivesTheFallbackFields) {
     setTimeZone("UTC0");
-    const DeviceTime got = zv::toDeviceTime(-1);
-    EXPECT_EQ(fields(got), std::make_tuple(0u, 0u, 0u, allBits, allBits, allBits)) << text(got);
+    // Before 1970, and a year past any runtime's calendar.
+    for (const std::int64_t seconds : {std::int64_t{-1}, INT64_MAX}) {
+        const DeviceTime got = zv::toDeviceTime(seconds);
+        EXPECT_EQ(fields(got), std::make_tuple(0u, 0u, 0u, allBits, allBits, allBits))
+            << seconds << " gave " << text(got);
+    }
 }
 
 TEST_F(DeviceTimeTest, CalendarFieldsBecomeSeconds) {

@@ -14,27 +14,41 @@ namespace {
 
 constexpr char declaration[] = "<?xml version=\"1.0\" encoding=\"GBK\"?>";
 
-bool convert(const char* to, const char* from, std::string_view in, std::string& out) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    out.clear();
-    char* source = const_cast<char*>(in.data());
-    std::size_t left = in.size();
-    char chunk[4096];
-    bool ok = true;
-    while (left > 0) {
-        char* target = chunk;
-        std::size_t room = sizeof(chunk);
-        const std::size_t done = iconv(cd, &source, &left, &target, &room);
-        out.append(chunk, static_cast<std::size_t>(target - chunk));
-        if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            ok = false;  // an invalid or incomplete sequence
-            break;
-        }
+// One converter per direction and thread, opened at first use: opening one
+// costs far more than converting a short text, and the fuzz targets convert
+// every text they write.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+    ~Converter() {
+        if (isOpen()) iconv_close(cd);
     }
-    iconv_close(cd);
-    return ok;
-}
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool convert(std::string_view in, std::string& out) {
+        if (!isOpen()) return false;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+        out.clear();
+        char* source = const_cast<char*>(in.data());
+        std::size_t left = in.size();
+        char chunk[4096];
+        while (left > 0) {
+            char* target = chunk;
+            std::size_t room = sizeof(chunk);
+            const std::size_t done = iconv(cd, &source, &left, &target, &room);
+            out.append(chunk, static_cast<std::size_t>(target - chunk));
+            if (done == static_cast<std::size_t>(-1) && errno != E2BIG)
+                return false;  // an invalid or incomplete sequence
+        }
+        return true;
+    }
+
+private:
+    bool isOpen() const { return cd != reinterpret_cast<iconv_t>(-1); }
+
+    iconv_t cd;
+};
 
 // The code points of valid UTF-8 (as libxml2 and iconv produce it).
 template <typename Visit>
@@ -182,11 +196,13 @@ int base64Index(char c) {
 }  // namespace
 
 bool gbkToUtf8(std::string_view gbk, std::string& utf8) {
-    return convert("UTF-8", "GBK", gbk, utf8);
+    thread_local Converter fromGbk("UTF-8", "GBK");
+    return fromGbk.convert(gbk, utf8);
 }
 
 bool utf8ToGbk(std::string_view utf8, std::string& gbk) {
-    return convert("GBK", "UTF-8", utf8, gbk);
+    thread_local Converter toGbk("GBK", "UTF-8");
+    return toGbk.convert(utf8, gbk);
 }
 
 bool carriable(std::string_view gbk) {

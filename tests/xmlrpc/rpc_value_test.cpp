@@ -177,32 +177,43 @@ TEST(RpcValueTest, ManyMembersKeepOrderAndPlaces) {
 }
 
 TEST(RpcValueTest, FewMembersInAnyOrderAreFoundAgain) {
-    // Within the first block: names given in order go at the end, others are
-    // searched for; names that differ only by a trailing NUL byte have the
-    // same key.
+    // Names given in order go at the end, others are searched for; names
+    // that differ only by a trailing NUL byte have the same key. Within the
+    // first block, and again in a struct already past it, whose index is
+    // searched by halves.
     const std::string a = "a";
     const std::string aNul("a\0", 2);
     const std::string ab = "ab";
     const std::string empty;
     const std::vector<std::vector<std::string>> orders = {
         {empty, a, aNul, ab}, {ab, aNul, a, empty}, {a, ab, empty, aNul}, {aNul, empty, ab, a}};
-    for (const auto& order : orders) {
-        RpcValue value;
-        std::vector<RpcValue*> places;
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            places.push_back(&value.member(order[i]));
-            *places.back() = static_cast<std::int32_t>(i);
-            // The member just made, and every earlier one, is found again.
-            for (std::size_t j = 0; j <= i; ++j) EXPECT_EQ(&value.member(order[j]), places[j]);
+    for (const int earlier : {0, 11}) {
+        for (const auto& order : orders) {
+            SCOPED_TRACE(testing::Message() << earlier << " members first");
+            RpcValue value;
+            std::string after;  // the earlier members sort after the four
+            for (int i = 0; i < earlier; ++i) {
+                const std::string name = "z" + std::to_string(10 + i);
+                value.member(name) = i;
+                after += "<member><name>" + name + "</name><value><int>" + std::to_string(i) +
+                         "</int></value></member>";
+            }
+            std::vector<RpcValue*> places;
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                places.push_back(&value.member(order[i]));
+                *places.back() = static_cast<std::int32_t>(i);
+                // The member just made, and every earlier one, is found again.
+                for (std::size_t j = 0; j <= i; ++j) EXPECT_EQ(&value.member(order[j]), places[j]);
+            }
+            EXPECT_EQ(value.length(), earlier + 4);
+            std::string expected = "<value><struct>";
+            for (const std::string& name : {empty, a, aNul, ab}) {
+                const std::size_t i = std::find(order.begin(), order.end(), name) - order.begin();
+                expected += "<member><name>" + name + "</name><value><int>" + std::to_string(i) +
+                            "</int></value></member>";
+            }
+            EXPECT_EQ(value.xmlText(), expected + after + "</struct></value>");
         }
-        EXPECT_EQ(value.length(), 4);
-        std::string expected = "<value><struct>";
-        for (const std::string& name : {empty, a, aNul, ab}) {
-            const std::size_t i = std::find(order.begin(), order.end(), name) - order.begin();
-            expected += "<member><name>" + name + "</name><value><int>" + std::to_string(i) +
-                        "</int></value></member>";
-        }
-        EXPECT_EQ(value.xmlText(), expected + "</struct></value>");
     }
 }
 

@@ -82,6 +82,9 @@ std::vector<WriterCase> writerCases() {
     cases.push_back({"empty text", RpcValue(""), "<value></value>"});
     cases.push_back(
         {"special characters", RpcValue("<>&'\""), "<value>&lt;&gt;&amp;&apos;&quot;</value>"});
+    cases.push_back({"special characters in a text past the inline size",
+                     RpcValue("fifteen bytes: <>&'\""),
+                     "<value>fifteen bytes: &lt;&gt;&amp;&apos;&quot;</value>"});
     cases.push_back({"plain bytes", RpcValue(std::string("\x01\t\n\x7f\x80\xCD\xA8\xFF", 8)),
                      std::string("<value>\x01\t\n\x7f\x80\xCD\xA8\xFF</value>")});
     cases.push_back({"date-time", RpcValue::dateTime(makeTime(114, 0, 14, 9, 5, 3)),
