@@ -216,14 +216,7 @@ public:
     explicit Device(std::int32_t channels) {
         zvsim_startScript();
         zvsim_setLogging(0);
-        ChannelConfigRecord config(1);
-        for (std::size_t i = 0; channelConfigLayout.entry(i) + 16 <= config.bytes.size(); ++i) {
-            char ip[16];
-            std::snprintf(ip, sizeof(ip), "10.0.%u.%u", static_cast<unsigned>(i / 250),
-                          static_cast<unsigned>(i % 250 + 1));
-            config.setEntry(i, ip);
-        }
-        config.script();
+        scriptAddressedConfiguration();
         net_init();
         login = loginWithChannels(channels);
     }

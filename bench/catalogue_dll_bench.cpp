@@ -135,14 +135,7 @@ int main(int argc, char** argv) {
 
     zvsim_startScript();
     zvsim_setLogging(0);
-    ChannelConfigRecord config(1);
-    for (std::size_t i = 0; channelConfigLayout.entry(i) + 16 <= config.bytes.size(); ++i) {
-        char ip[16];
-        std::snprintf(ip, sizeof(ip), "10.0.%u.%u", static_cast<unsigned>(i / 250),
-                      static_cast<unsigned>(i % 250 + 1));
-        config.setEntry(i, ip);
-    }
-    config.script();
+    scriptAddressedConfiguration();
 
     for (Plugin& plugin : plugins) {
         if (!load(plugin)) return 1;

@@ -18,10 +18,14 @@
 
 #include "core/sdk/hcnetsdk.h"
 #include "core/sdk/playctrl.h"
+#include "fuzz/fuzz_input.h"
 #include "standin/zvsim.h"
 #include "zvplugin.h"
 
 namespace {
+
+using zvfuzz::CallWatch;
+using zvfuzz::Input;
 
 constexpr std::size_t lineLimit = 1024;  // bytes of a log line, its line feed included
 const char* const password = "pw-7f3e-never-logged";
@@ -30,52 +34,6 @@ const char* const password = "pw-7f3e-never-logged";
     std::fprintf(stderr, "live fuzz: %s\n", what.c_str());
     std::abort();
 }
-
-// Reads the input; past its end every read gives zeros.
-class Input {
-public:
-    Input(const std::uint8_t* data, std::size_t size) : data(data), size(size) {}
-    bool empty() const { return position >= size; }
-    std::uint8_t byte() { return position < size ? data[position++] : 0; }
-    std::uint32_t word() {
-        std::uint32_t value = 0;
-        for (int k = 0; k < 4; ++k) value |= static_cast<std::uint32_t>(byte()) << (8 * k);
-        return value;
-    }
-    std::int32_t signedWord() { return static_cast<std::int32_t>(word()); }
-    // Up to `count` bytes, fewer at the end.
-    std::vector<unsigned char> bytes(std::size_t count) {
-        std::vector<unsigned char> out;
-        while (out.size() < count && position < size) out.push_back(data[position++]);
-        return out;
-    }
-    // Up to the next NUL or the end.
-    std::string text() {
-        std::string out;
-        while (position < size && data[position] != 0) out += static_cast<char>(data[position++]);
-        if (position < size) ++position;
-        return out;
-    }
-
-private:
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t position = 0;
-};
-
-// The vendor calls made since the last look.
-class CallWatch {
-public:
-    std::vector<zvsim::Call> fresh() {
-        std::vector<zvsim::Call> calls;
-        const int count = zvsim_callCount();
-        for (; seen < count; ++seen) calls.push_back(zvsim::call(seen));
-        return calls;
-    }
-
-private:
-    int seen = 0;
-};
 
 // What the frame callback saw. It runs on the decoder's thread while the
 // fuzzer's thread waits for that port's frames.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/sdk/hcnetsdk.h"
+#include "fuzz/fuzz_input.h"
 #include "fuzz/shadow_decimal.h"
 #include "standin/zvsim.h"
 #include "zvplugin.h"
@@ -79,16 +80,9 @@ struct ExactText {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const std::uint8_t flags = data[0];
-    std::string texts[3];
-    std::size_t part = 0;
-    for (std::size_t i = 1; i < size; ++i) {
-        if (data[i] == 0 && part < 2) {
-            ++part;
-        } else {
-            texts[part] += static_cast<char>(data[i]);
-        }
-    }
+    zvfuzz::LoginInput input = zvfuzz::loginInput(data, size);
+    const std::uint8_t flags = input.flags;
+    std::string* const texts = input.texts;
     // A NUL inside the third text ends it as the C string it is.
     texts[2] = std::string(texts[2].c_str());
     const bool nullAddress = (flags & 1) != 0;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_input.h"
 #include "standin/zvsim.h"
 #include "zvplugin.h"
 
@@ -97,15 +98,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const std::uint8_t flags = data[0];
-    std::string texts[3];
-    std::size_t part = 0;
-    for (std::size_t i = 1; i < size; ++i) {
-        if (data[i] == 0 && part < 2)
-            ++part;
-        else
-            texts[part] += static_cast<char>(data[i]);
-    }
+    const zvfuzz::LoginInput input = zvfuzz::loginInput(data, size);
+    const std::uint8_t flags = input.flags;
+    const std::string* const texts = input.texts;
     const std::string address(texts[0].c_str());
     const std::string user(texts[1].c_str());
     const std::string password(texts[2].c_str());

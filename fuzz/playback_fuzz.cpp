@@ -20,11 +20,15 @@
 #include <vector>
 
 #include "core/sdk/hcnetsdk.h"
+#include "fuzz/fuzz_input.h"
 #include "fuzz/shadow_decimal.h"
 #include "standin/zvsim.h"
 #include "zvplugin.h"
 
 namespace {
+
+using zvfuzz::CallWatch;
+using zvfuzz::Input;
 
 constexpr std::size_t lineLimit = 1024;  // bytes of a log line, its line feed included
 
@@ -99,44 +103,6 @@ std::vector<std::string> escapes(const std::string& text) {
     }
     return out;
 }
-
-// Reads the input; past its end every read gives zeros.
-class Input {
-public:
-    Input(const std::uint8_t* data, std::size_t size) : data(data), size(size) {}
-    std::uint8_t byte() { return position < size ? data[position++] : 0; }
-    std::uint32_t word() {
-        std::uint32_t value = 0;
-        for (int k = 0; k < 4; ++k) value |= static_cast<std::uint32_t>(byte()) << (8 * k);
-        return value;
-    }
-    // Up to the next NUL or the end.
-    std::string text() {
-        std::string out;
-        while (position < size && data[position] != 0) out += static_cast<char>(data[position++]);
-        if (position < size) ++position;
-        return out;
-    }
-
-private:
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t position = 0;
-};
-
-// The vendor calls made since the last look.
-class CallWatch {
-public:
-    std::vector<zvsim::Call> fresh() {
-        std::vector<zvsim::Call> calls;
-        const int count = zvsim_callCount();
-        for (; seen < count; ++seen) calls.push_back(zvsim::call(seen));
-        return calls;
-    }
-
-private:
-    int seen = 0;
-};
 
 // A vendor call the model expects: its name, its control code (or none),
 // and whether it fails, when the plug-in asks for the error code next.

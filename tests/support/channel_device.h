@@ -3,6 +3,7 @@
 // into the stand-ins, for the catalogue's tests, benchmark and fuzzer.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,6 +50,20 @@ public:
 
     std::vector<unsigned char> bytes;
 };
+
+// A record whose every entry that fits holds an address (10.0.0.1,
+// 10.0.0.2, ...), as a device with all its channels in use, scripted as the
+// stand-ins' answer from now on.
+inline void scriptAddressedConfiguration() {
+    ChannelConfigRecord config(1);
+    for (std::size_t i = 0; channelConfigLayout.entry(i) + 16 <= config.bytes.size(); ++i) {
+        char ip[16];
+        std::snprintf(ip, sizeof(ip), "10.0.%u.%u", static_cast<unsigned>(i / 250),
+                      static_cast<unsigned>(i % 250 + 1));
+        config.setEntry(i, ip);
+    }
+    config.script();
+}
 
 // The stand-ins' logins report `channels` channels (0 to 65,790) from now on.
 inline void scriptChannelCount(std::int32_t channels) {

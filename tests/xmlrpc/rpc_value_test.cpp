@@ -226,6 +226,27 @@ TEST(RpcValueTest, RowOfTenMembersIsOneAllocation) {
     EXPECT_EQ(allocation_hook::disarm(), 1);
 }
 
+// Sets member `name` to 1 with each allocation failing in turn until none
+// does; after each failure the struct must be as it was. Gives the number of
+// the first allocation let through, or 0 once the struct was left changed.
+long addMemberFailingEachAllocation(RpcValue& value, const std::string& name) {
+    const std::int32_t members = value.length();
+    const std::string before = value.xmlText();
+    for (long failAt = 1;; ++failAt) {
+        allocation_hook::arm(failAt, allocation_hook::After::fail);
+        try {
+            value.member(name) = 1;
+            allocation_hook::disarm();
+            return failAt;
+        } catch (const std::bad_alloc&) {
+            allocation_hook::disarm();
+            EXPECT_EQ(value.length(), members);
+            EXPECT_EQ(value.xmlText(), before);
+            if (value.length() != members || value.xmlText() != before) return 0;
+        }
+    }
+}
+
 TEST(RpcValueTest, MemberOutOfMemoryLeavesTheStructAsItWas) {
     RpcValue value;
     for (int i = 0; i < 10; ++i) value.member("m" + std::to_string(i)) = i;
@@ -241,21 +262,7 @@ TEST(RpcValueTest, MemberOutOfMemoryLeavesTheStructAsItWas) {
         SCOPED_TRACE(name.size());
         RpcValue& value = *target;
         const std::int32_t members = value.length();
-        const std::string before = value.xmlText();
-        long failAt = 1;
-        for (;; ++failAt) {
-            allocation_hook::arm(failAt, allocation_hook::After::fail);
-            try {
-                value.member(name) = 1;
-                allocation_hook::disarm();
-                break;
-            } catch (const std::bad_alloc&) {
-                allocation_hook::disarm();
-                EXPECT_EQ(value.length(), members);
-                EXPECT_EQ(value.xmlText(), before);
-            }
-        }
-        EXPECT_GT(failAt, 1);
+        EXPECT_GT(addMemberFailingEachAllocation(value, name), 1);
         EXPECT_EQ(value.length(), members + 1);
     }
 }
@@ -271,19 +278,8 @@ TEST(RpcValueTest, MemberOutOfMemoryLeavesTheStructAsItWasAtEveryNameLength) {
             SCOPED_TRACE(std::to_string(before) + " members, a name of " + std::to_string(length));
             RpcValue value;
             for (int i = 0; i < before; ++i) value.member("m" + std::to_string(i)) = i;
-            const std::string text = value.xmlText();
             const std::string name(length, 'x');
-            for (long failAt = 1;; ++failAt) {
-                allocation_hook::arm(failAt, allocation_hook::After::fail);
-                try {
-                    value.member(name) = 1;
-                    allocation_hook::disarm();
-                    break;
-                } catch (const std::bad_alloc&) {
-                    allocation_hook::disarm();
-                    ASSERT_EQ(value.xmlText(), text);
-                }
-            }
+            ASSERT_GT(addMemberFailingEachAllocation(value, name), 0);
             ASSERT_EQ(value.length(), before + 1);
             EXPECT_EQ(value.member(name).xmlText(), RpcValue(1).xmlText());
         }
