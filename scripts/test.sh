@@ -20,8 +20,12 @@ run_preset() {
 
 run_preset native
 run_preset native-asan
-# The mixed-load soak for a minute (two cycles), clean and with faults.
-bash scripts/soak.sh 1 --target native-asan
+# The mixed-load soak for a minute (two cycles), clean; with faults for two
+# minutes (four cycles): with faults the heap settles by about a kilobyte over
+# the first minutes, which one difference of two cycles cannot tell from a
+# trend.
+bash scripts/soak.sh 1 --target native-asan --clean
+bash scripts/soak.sh 2 --target native-asan --faults
 run_preset native-tsan
 echo "==== coverage"
 bash scripts/coverage.sh
