@@ -33,8 +33,6 @@ FrameCounts counts(const ZvsimFrameCounts& from) {
 
 }  // namespace
 
-bool faultModeAvailable() { return true; }
-
 void setFaults(std::uint32_t seed, std::uint32_t ratePerMillion) {
     zvsim_setFaultKinds(ZVSIM_FAULT_ALL_KINDS);
     zvsim_setFaults(seed, ratePerMillion);

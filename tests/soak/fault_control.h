@@ -7,9 +7,6 @@
 
 namespace soak {
 
-// False when the stand-ins of this build have no fault mode: the soak then
-// runs clean and says so, and does not compare the stand-in's frames.
-bool faultModeAvailable();
 // Rate 0 turns faults off.
 void setFaults(std::uint32_t seed, std::uint32_t ratePerMillion);
 

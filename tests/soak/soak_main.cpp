@@ -250,7 +250,7 @@ private:
 
 LoadSettings Soak::loadSettings() const {
     LoadSettings s;
-    s.faults = o.faults && faultModeAvailable();
+    s.faults = o.faults;
     s.address = "zv://" + environmentOr("ZVSIM_ADDRESS", "127.0.0.1:8000");
     s.user = environmentOr("ZVSIM_USER", "admin");
     s.password = environmentOr("ZVSIM_PASSWORD", "zvsim");
@@ -437,9 +437,7 @@ int Soak::run() {
         std::printf("FAIL: the memory trend needs at least two cycles\n");
         return 1;
     }
-    if (o.faults && !faultModeAvailable()) {
-        std::printf("faults: the stand-ins of this build inject none; this run is clean\n");
-    } else if (o.faults) {
+    if (o.faults) {
         std::uint32_t seed = o.seed;
         if (!o.seedGiven) seed = std::random_device{}();
         std::printf("faults: seed %u, rate %u per million (replay: --seed %u --rate %u)\n", seed,
@@ -543,7 +541,6 @@ void Soak::checkStreams() {
     std::sort(closed.begin(), closed.end(),
               [](const StreamRun* a, const StreamRun* b) { return a->closedAs < b->closedAs; });
 
-    const bool standinCounts = faultModeAvailable();
     std::uint64_t hostFrames = 0, hostPictures = 0, withoutInfo = 0, malformed = 0;
     FrameCounts standin;
     std::uint64_t packets = 0, headers = 0, withoutPort = 0, refusals = 0, atClose = 0;
@@ -575,10 +572,9 @@ void Soak::checkStreams() {
         const bool plugin = s.pictures == run->pictures.load() &&
                             s.audioBlocks == run->audioBlocks.load() &&
                             s.others == run->others.load() && s.framesDelivered == run->frames();
-        const bool stand =
-            !standinCounts ||
-            (d.pictures == run->pictures.load() && d.audioBlocks == run->audioBlocks.load() &&
-             d.others == run->others.load() && d.withoutInfo == s.withoutInfo);
+        const bool stand = d.pictures == run->pictures.load() &&
+                           d.audioBlocks == run->audioBlocks.load() &&
+                           d.others == run->others.load() && d.withoutInfo == s.withoutInfo;
         if (plugin && stand) continue;
         if (++mismatches <= mismatchesShown)
             std::printf(
@@ -625,10 +621,6 @@ void Soak::checkStreams() {
     verdict.check(malformed == 0,
                   std::to_string(malformed) + " frames reached the host with a wrong descriptor");
     verdict.check(hostPictures > 0, "no picture reached the host");
-    if (!standinCounts) {
-        std::printf("stand-in: its delivered frames are not counted in this build\n");
-        return;
-    }
     // Every port is freed by now: the totals hold every stream's frames.
     const FrameCounts all = framesDelivered();
     const std::uint64_t delivered = all.pictures + all.audioBlocks + all.others;
