@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/row_rate.h"
 #include "core/sdk/hcnetsdk.h"
 #include "standin/zvsim.h"
 #include "tests/support/allocation_hook.h"
@@ -365,18 +366,6 @@ void catalogueSizes(benchmark::internal::Benchmark* run) {
 BENCHMARK(catalogueQueryAndLimit)->Apply(catalogueSizes);
 BENCHMARK(catalogueXmlrpcC)->Apply(catalogueSizes);
 
-// Figures of a run that measured them; "-" for the others.
-std::string rate(double rowsPerSecond) {
-    if (rowsPerSecond <= 0) return "-";
-    char text[32];
-    if (rowsPerSecond >= 1e6) {
-        std::snprintf(text, sizeof(text), "%.2f M", rowsPerSecond / 1e6);
-    } else {
-        std::snprintf(text, sizeof(text), "%.0f k", rowsPerSecond / 1e3);
-    }
-    return text;
-}
-
 std::string fixed(double value, int decimals = 2) {
     char text[32];
     std::snprintf(text, sizeof(text), "%.*f", decimals, value);
@@ -397,9 +386,9 @@ std::string table() {
            "| peak heap / text | allocations / row |\n"
         << "|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const auto& [rows, r] : results)
-        out << "| " << rows << " | " << rate(r.queryRows) << " | " << rate(r.limitRows) << " | "
-            << rate(r.xmlrpcRows) << " | " << ratio(r.limitRows, r.queryRows, 1) << " | "
-            << ratio(r.queryRows, r.xmlrpcRows, 1) << " | "
+        out << "| " << rows << " | " << rowRate(r.queryRows) << " | " << rowRate(r.limitRows)
+            << " | " << rowRate(r.xmlrpcRows) << " | " << ratio(r.limitRows, r.queryRows, 1)
+            << " | " << ratio(r.queryRows, r.xmlrpcRows, 1) << " | "
             << (r.queryRows > 0 ? fixed(r.peakOverText) : "-") << " | "
             << (r.queryRows > 0 ? fixed(r.allocationsPerRow) : "-") << " |\n";
     const Result small = results.count(256) != 0 ? results[256] : Result{};

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/row_rate.h"
 #include "standin/zvsim.h"
 #include "tests/support/channel_device.h"
 #include "zvplugin.h"
@@ -90,16 +91,6 @@ std::string withoutHandle(const std::string& text, const ZvDeviceLogin* login) {
         from = at + dockId.size();
     }
     return neutral.append(text, from, std::string::npos);
-}
-
-std::string rate(double rowsPerSecond) {
-    char text[32];
-    if (rowsPerSecond >= 1e6) {
-        std::snprintf(text, sizeof(text), "%.2f M", rowsPerSecond / 1e6);
-    } else {
-        std::snprintf(text, sizeof(text), "%.0f k", rowsPerSecond / 1e3);
-    }
-    return text;
 }
 
 std::string milliseconds(double shortest, double longest) {
@@ -216,7 +207,7 @@ int main(int argc, char** argv) {
     for (std::size_t size = 0; size < std::size(sizes); ++size) {
         std::printf("| %d |", static_cast<int>(sizes[size]));
         for (const Plugin& plugin : plugins)
-            std::printf(" %s |", rate(rowsPerSecond(plugin, size)).c_str());
+            std::printf(" %s |", rowRate(rowsPerSecond(plugin, size)).c_str());
         if (plugins.size() == 2)
             std::printf(" %.2f |",
                         rowsPerSecond(plugins[0], size) / rowsPerSecond(plugins[1], size));
