@@ -2,9 +2,11 @@
 // frame counts, and the decoding library's generator of fault decisions.
 #include "standin/decoder_port.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <map>
+#include <utility>
+#include <vector>
 
 namespace zvsim {
 
@@ -20,12 +22,25 @@ struct PortCounts {
     std::atomic<std::uint64_t> others{0};
     std::atomic<std::uint64_t> withoutInfo{0};
     std::mutex mutex;
-    std::map<const void*, ZvsimFrameCounts> settled;  // by user value, of freed ports
+    // The counts of freed ports by user value, until zvsim_takeFrameCounts
+    // takes them: a stream that moved to another port keeps its entry until
+    // it is closed. Reserved once, for as many entries as the default port
+    // limit, so that the entries' coming and going does not allocate.
+    std::vector<std::pair<const void*, ZvsimFrameCounts>> settled;
 };
 
 void restoreDefaults();
 
-PortCounts::PortCounts() { zvsim_onClear(restoreDefaults); }
+PortCounts::PortCounts() {
+    settled.reserve(defaultPortLimit);
+    zvsim_onClear(restoreDefaults);
+}
+
+std::vector<std::pair<const void*, ZvsimFrameCounts>>::iterator settledOf(PortCounts& c,
+                                                                          const void* user) {
+    return std::find_if(c.settled.begin(), c.settled.end(),
+                        [user](const auto& entry) { return entry.first == user; });
+}
 
 PortCounts& counts() {
     static PortCounts* instance = new PortCounts;  // lives until the process ends
@@ -41,9 +56,8 @@ void restoreDefaults() {
     c.audioBlocks.store(0);
     c.others.store(0);
     c.withoutInfo.store(0);
-    std::map<const void*, ZvsimFrameCounts> dropped;
     std::lock_guard<std::mutex> lock(c.mutex);
-    dropped.swap(c.settled);
+    c.settled.clear();
 }
 
 void add(ZvsimFrameCounts& to, const ZvsimFrameCounts& from) {
@@ -94,7 +108,12 @@ void FrameLedger::settle() {
     PortCounts& c = counts();
     {
         std::lock_guard<std::mutex> lock(c.mutex);
-        add(c.settled[countedUser], frames);
+        auto found = settledOf(c, countedUser);
+        if (found == c.settled.end()) {
+            c.settled.emplace_back(countedUser, ZvsimFrameCounts{});
+            found = c.settled.end() - 1;
+        }
+        add(found->second, frames);
     }
     frames = none;
 }
@@ -147,10 +166,11 @@ ZVSIM_DECODER_API int zvsim_takeFrameCounts(const void* user, ZvsimFrameCounts* 
     ZvsimFrameCounts taken{};
     {
         std::lock_guard<std::mutex> lock(c.mutex);
-        const auto found = c.settled.find(user);
+        const auto found = settledOf(c, user);
         if (found != c.settled.end()) {
             taken = found->second;
-            c.settled.erase(found);
+            *found = c.settled.back();
+            c.settled.pop_back();
         }
     }
     if (counts != nullptr) *counts = taken;

@@ -6,6 +6,7 @@
 // waits, and input taken while it is closed is dropped with what waited.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "standin/decoder_port.h"
@@ -22,12 +23,16 @@ public:
 
 private:
     enum class Next { nothing, video, audio };
+    // Hands the picture back to the decoders' spare pictures.
+    struct ReturnPicture {
+        void operator()(std::uint8_t* picture) const;
+    };
 
     Next takePacket(PacketHeader& packet);
 
     std::vector<std::uint8_t> bytes;  // taken input from bytesStart on
     std::size_t bytesStart = 0;
-    std::vector<std::uint8_t> planes;
+    std::unique_ptr<std::uint8_t[], ReturnPicture> planes;  // picture::planarSize bytes
     std::vector<std::uint8_t> audio;
 };
 
