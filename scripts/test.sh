@@ -20,12 +20,12 @@ run_preset() {
 
 run_preset native
 run_preset native-asan
-# The mixed-load soak for a minute (two cycles), clean; with faults for two
-# minutes (four cycles): with faults the heap settles by about a kilobyte over
-# the first minutes, which one difference of two cycles cannot tell from a
-# trend.
+# The mixed-load soak for a minute (two cycles), clean; with faults for three
+# minutes (six cycles): with faults the stand-ins' queues and buffers reach
+# their largest sizes over the first cycles, a step of a few kilobytes that
+# then stays flat, which a short run's slope cannot tell from a trend.
 bash scripts/soak.sh 1 --target native-asan --clean
-bash scripts/soak.sh 2 --target native-asan --faults
+bash scripts/soak.sh 3 --target native-asan --faults
 run_preset native-tsan
 echo "==== coverage"
 bash scripts/coverage.sh

@@ -11,6 +11,8 @@
 #include <tlhelp32.h>
 
 #include <cstring>
+#include <set>
+#include <vector>
 #else
 #include <dirent.h>
 #include <malloc.h>
@@ -194,7 +196,111 @@ std::int64_t threadCount() {
     return count;
 }
 
+struct Region {
+    std::uintptr_t base, size, allocationBase;
+    DWORD type, protect;
+};
+
+// The committed regions of the address space that the process can query.
+std::vector<Region> committedRegions() {
+    std::vector<Region> regions;
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    auto at = reinterpret_cast<std::uintptr_t>(system.lpMinimumApplicationAddress);
+    const auto end = reinterpret_cast<std::uintptr_t>(system.lpMaximumApplicationAddress);
+    MEMORY_BASIC_INFORMATION info{};
+    while (at < end && VirtualQuery(reinterpret_cast<void*>(at), &info, sizeof(info)) != 0) {
+        const auto base = reinterpret_cast<std::uintptr_t>(info.BaseAddress);
+        if (info.State == MEM_COMMIT)
+            regions.push_back({base, info.RegionSize,
+                               reinterpret_cast<std::uintptr_t>(info.AllocationBase), info.Type,
+                               info.Protect});
+        if (base + info.RegionSize <= at) break;
+        at = base + info.RegionSize;
+    }
+    return regions;
+}
+
+// Bytes of the region's pages in the working set.
+std::uint64_t residentBytes(const Region& region, std::uintptr_t pageSize,
+                            std::vector<PSAPI_WORKING_SET_EX_INFORMATION>& pages) {
+    const std::size_t count = region.size / pageSize;
+    if (count == 0) return 0;
+    pages.assign(count, PSAPI_WORKING_SET_EX_INFORMATION{});
+    for (std::size_t i = 0; i < count; ++i)
+        pages[i].VirtualAddress = reinterpret_cast<void*>(region.base + i * pageSize);
+    if (K32QueryWorkingSetEx(GetCurrentProcess(), pages.data(),
+                             static_cast<DWORD>(count * sizeof(pages[0]))) == 0)
+        return 0;
+    std::uint64_t resident = 0;
+    for (const auto& page : pages)
+        if (page.VirtualAttributes.Valid != 0) resident += pageSize;
+    return resident;
+}
+
+// The allocations that hold the heaps' regions and large blocks, and the
+// heaps' committed bytes in free blocks.
+std::set<std::uintptr_t> heapAllocations(std::uint64_t& freeBytes) {
+    constexpr DWORD largeBlock = 64 * 1024;  // smaller blocks lie in a region
+    std::set<std::uintptr_t> bases;
+    auto addBase = [&bases](const void* at) {
+        MEMORY_BASIC_INFORMATION info{};
+        if (VirtualQuery(at, &info, sizeof(info)) != 0)
+            bases.insert(reinterpret_cast<std::uintptr_t>(info.AllocationBase));
+    };
+    HANDLE heaps[64];
+    const DWORD count = GetProcessHeaps(64, heaps);
+    freeBytes = 0;
+    for (DWORD h = 0; h < count && h < 64; ++h) {
+        if (HeapLock(heaps[h]) == 0) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heaps[h], &entry) != 0) {
+            if ((entry.wFlags & PROCESS_HEAP_REGION) != 0)
+                addBase(entry.lpData);
+            else if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0 && entry.cbData >= largeBlock)
+                addBase(entry.lpData);
+            else if ((entry.wFlags & (PROCESS_HEAP_ENTRY_BUSY | PROCESS_HEAP_UNCOMMITTED_RANGE)) ==
+                     0)
+                freeBytes += entry.cbData;
+        }
+        HeapUnlock(heaps[h]);
+    }
+    return bases;
+}
+
 }  // namespace
+
+MemoryCensus memoryCensus() {
+    MemoryCensus census;
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const std::uintptr_t pageSize = system.dwPageSize;
+    const std::set<std::uintptr_t> heaps = heapAllocations(census.heapsFree);
+    const std::vector<Region> regions = committedRegions();
+    std::set<std::uintptr_t> stacks;
+    for (const Region& region : regions)
+        if ((region.protect & PAGE_GUARD) != 0) stacks.insert(region.allocationBase);
+    census.stacks = static_cast<std::int64_t>(stacks.size());
+    std::vector<PSAPI_WORKING_SET_EX_INFORMATION> pages;
+    std::uint64_t inRegions = 0;
+    for (const Region& region : regions) {
+        const std::uint64_t resident = residentBytes(region, pageSize, pages);
+        inRegions += resident;
+        if (region.type == MEM_IMAGE) {
+            census.imageResident += resident;
+        } else if (region.type == MEM_MAPPED) {
+            census.mappedResident += resident;
+        } else {
+            census.privateResident += resident;
+            if (stacks.count(region.allocationBase) != 0) census.stacksResident += resident;
+            if (heaps.count(region.allocationBase) != 0) census.heapsResident += resident;
+        }
+    }
+    census.outsideRegions =
+        static_cast<std::int64_t>(workingSet()) - static_cast<std::int64_t>(inRegions);
+    census.taken = true;
+    return census;
+}
 
 ProcessSample sampleProcess() {
     ProcessSample sample;
@@ -229,7 +335,10 @@ std::uint64_t memoryInUse() {
 #if defined(SOAK_ASAN)
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    // The blocks in the heap's arenas and those mapped on their own (large
+    // ones), which the arenas' count leaves out.
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 #endif
 }
 
@@ -282,6 +391,8 @@ std::int64_t threadCount() {
 }
 
 }  // namespace
+
+MemoryCensus memoryCensus() { return MemoryCensus{}; }
 
 ProcessSample sampleProcess() {
     ProcessSample sample;

@@ -20,6 +20,24 @@ struct ProcessSample {
     std::int64_t threads = -1;
 };
 
+// Where the memory is, by the kind of region (Windows only, where the memory
+// figure is the working set): each kind's bytes in the working set, read page
+// by page, so that a growing working set can be pinned to its regions.
+struct MemoryCensus {
+    bool taken = false;
+    std::uint64_t privateResident = 0;  // committed private memory, stacks and heaps included
+    std::uint64_t stacksResident = 0;   // of it, the threads' stacks (regions with a guard page)
+    std::int64_t stacks = 0;
+    std::uint64_t heapsResident = 0;   // of it, the heaps' regions
+    std::uint64_t heapsFree = 0;       // the heaps' committed bytes in free blocks
+    std::uint64_t mappedResident = 0;  // mapped sections and files
+    std::uint64_t imageResident = 0;   // executable images
+    // The working set less all of the above: what the system's own side of
+    // the process holds outside every region the process can query (under
+    // Wine, its Unix side: the C library's heap, the host's libraries).
+    std::int64_t outsideRegions = 0;
+};
+
 // Which memory figure this build reads, and how its trend is judged.
 enum class MemoryMeasure {
     sanitizerAllocated,  // AddressSanitizer's count of allocated bytes: a slope in bytes
@@ -34,6 +52,8 @@ const char* buildName();
 bool underAddressSanitizer();
 
 ProcessSample sampleProcess();
+// Slow (a query per page): taken once a sample. Not taken natively.
+MemoryCensus memoryCensus();
 // The handles (descriptors natively) by the kind of their object, as
 // "Event 3, File 2": what names a handle left behind.
 std::string handleKinds();

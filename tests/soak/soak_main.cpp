@@ -152,6 +152,46 @@ std::string environmentOr(const char* name, const char* fallback) {
     return value != nullptr && *value != '\0' ? value : fallback;
 }
 
+double kibibytes(double bytes) { return bytes / 1024.0; }
+
+void printCensus(const MemoryCensus& c) {
+    if (!c.taken) return;
+    std::printf(
+        "  census KiB: private %.0f (stacks %.0f in %lld, heaps %.0f, heaps' free %.0f), mapped "
+        "%.0f, image %.0f, outside the regions %.0f\n",
+        kibibytes(static_cast<double>(c.privateResident)),
+        kibibytes(static_cast<double>(c.stacksResident)), static_cast<long long>(c.stacks),
+        kibibytes(static_cast<double>(c.heapsResident)),
+        kibibytes(static_cast<double>(c.heapsFree)),
+        kibibytes(static_cast<double>(c.mappedResident)),
+        kibibytes(static_cast<double>(c.imageResident)),
+        kibibytes(static_cast<double>(c.outsideRegions)));
+}
+
+// Each census figure's least-squares slope per cycle, beside the working
+// set's: which kind of region the working set's growth is in.
+void printCensusTrend(const std::vector<Sample>& cycles) {
+    if (cycles.empty() || !cycles.front().census.taken) return;
+    struct Column {
+        const char* name;
+        double (*value)(const Sample&);
+    };
+    static const Column columns[] = {
+        {"private", [](const Sample& s) { return static_cast<double>(s.census.privateResident); }},
+        {"stacks", [](const Sample& s) { return static_cast<double>(s.census.stacksResident); }},
+        {"heaps", [](const Sample& s) { return static_cast<double>(s.census.heapsResident); }},
+        {"heaps' free", [](const Sample& s) { return static_cast<double>(s.census.heapsFree); }},
+        {"mapped", [](const Sample& s) { return static_cast<double>(s.census.mappedResident); }},
+        {"image", [](const Sample& s) { return static_cast<double>(s.census.imageResident); }},
+        {"outside the regions",
+         [](const Sample& s) { return static_cast<double>(s.census.outsideRegions); }},
+    };
+    std::printf("census trend (KiB per cycle):");
+    for (const Column& column : columns)
+        std::printf(" %s %.1f;", column.name, trendOf(cycles, column.value).slopePerCycle / 1024);
+    std::printf("\n");
+}
+
 // What went wrong, each with a line for the report.
 class Verdict {
 public:
@@ -299,6 +339,7 @@ void Soak::sample(const char* label, Clock::time_point start, Clock::time_point 
         s.process.memoryBytes = std::min(s.process.memoryBytes, again.memoryBytes);
         s.process.heapBytes = std::min(s.process.heapBytes, again.heapBytes);
     }
+    s.census = memoryCensus();
     samples.push_back(s);
 }
 
@@ -474,6 +515,7 @@ int Soak::run() {
             static_cast<long long>(samples.back().process.handles),
             static_cast<long long>(samples.back().process.threads), samples.back().live,
             samples.back().picturesPerSecond);
+        printCensus(samples.back().census);
         std::fflush(stdout);
     }
     runSeconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -708,14 +750,16 @@ void Soak::checkMemory() {
         const double share = trend.mean > 0 ? trend.slopePerCycle * horizon / trend.mean : 0;
         const double perTenMinutes =
             trend.mean > 0 ? trend.slopePerCycle * cyclesPerTenMinutes / trend.mean : 0;
-        std::vector<Sample> heap = cyclesOnly;
-        for (Sample& h : heap) h.process.memoryBytes = h.process.heapBytes;
         std::printf(
             "\nmemory trend: %.1f KiB per cycle, %.3f%% of the mean %.1f MiB per ten minutes; "
             "judged over %.0f cycles: %.3f%% (limit %.1f%%); the heap's busy bytes %.1f bytes "
             "per cycle\n",
             trend.slopePerCycle / 1024, perTenMinutes * 100, trend.mean / 1048576.0, horizon,
-            share * 100, workingSetShareLimit * 100, memoryTrend(heap).slopePerCycle);
+            share * 100, workingSetShareLimit * 100,
+            trendOf(cyclesOnly, [](const Sample& s) {
+                return static_cast<double>(s.process.heapBytes);
+            }).slopePerCycle);
+        printCensusTrend(cyclesOnly);
         verdict.check(share < workingSetShareLimit, "the working set grows");
     } else {
         std::printf("\nmemory trend: %.1f bytes per cycle (limit %.0f), mean %.1f MiB\n",

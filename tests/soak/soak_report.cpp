@@ -18,25 +18,30 @@ void printCount(int count) {
 
 }  // namespace
 
-Trend memoryTrend(const std::vector<Sample>& cycles) {
+Trend trendOf(const std::vector<Sample>& cycles, double (*figure)(const Sample&)) {
     Trend trend;
     const auto n = static_cast<double>(cycles.size());
     if (cycles.empty()) return trend;
     double sumX = 0, sumY = 0;
     for (std::size_t i = 0; i < cycles.size(); ++i) {
         sumX += static_cast<double>(i);
-        sumY += static_cast<double>(cycles[i].process.memoryBytes);
+        sumY += figure(cycles[i]);
     }
     const double meanX = sumX / n;
     trend.mean = sumY / n;
     double covariance = 0, variance = 0;
     for (std::size_t i = 0; i < cycles.size(); ++i) {
         const double dx = static_cast<double>(i) - meanX;
-        covariance += dx * (static_cast<double>(cycles[i].process.memoryBytes) - trend.mean);
+        covariance += dx * (figure(cycles[i]) - trend.mean);
         variance += dx * dx;
     }
     if (variance > 0) trend.slopePerCycle = covariance / variance;
     return trend;
+}
+
+Trend memoryTrend(const std::vector<Sample>& cycles) {
+    return trendOf(cycles,
+                   [](const Sample& s) { return static_cast<double>(s.process.memoryBytes); });
 }
 
 void printTable(const std::vector<Sample>& samples) {
@@ -63,11 +68,26 @@ void printTable(const std::vector<Sample>& samples) {
 bool writeData(const std::string& path, const std::vector<Sample>& samples) {
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr) return false;
-    std::fprintf(file, "# minutes memory_MiB handles threads live ports pictures_per_s\n");
-    for (const Sample& s : samples)
-        std::fprintf(file, "%.3f %.4f %" PRId64 " %" PRId64 " %d %d %.1f\n", s.seconds / 60.0,
+    std::fprintf(file,
+                 "# minutes memory_MiB handles threads live ports pictures_per_s [private_KiB "
+                 "stacks_KiB heaps_KiB heaps_free_KiB mapped_KiB image_KiB outside_KiB "
+                 "stacks]\n");
+    for (const Sample& s : samples) {
+        std::fprintf(file, "%.3f %.4f %" PRId64 " %" PRId64 " %d %d %.1f", s.seconds / 60.0,
                      mebibytes(s.process.memoryBytes), s.process.handles, s.process.threads, s.live,
                      s.ports, s.picturesPerSecond);
+        const MemoryCensus& c = s.census;
+        if (c.taken)
+            std::fprintf(file, " %.1f %.1f %.1f %.1f %.1f %.1f %.1f %" PRId64,
+                         static_cast<double>(c.privateResident) / 1024.0,
+                         static_cast<double>(c.stacksResident) / 1024.0,
+                         static_cast<double>(c.heapsResident) / 1024.0,
+                         static_cast<double>(c.heapsFree) / 1024.0,
+                         static_cast<double>(c.mappedResident) / 1024.0,
+                         static_cast<double>(c.imageResident) / 1024.0,
+                         static_cast<double>(c.outsideRegions) / 1024.0, c.stacks);
+        std::fprintf(file, "\n");
+    }
     return std::fclose(file) == 0;
 }
 

@@ -14,25 +14,30 @@ struct Sample {
     char label[24] = {};  // "before login", "start", the cycle's number, "after uninit"
     double seconds = 0;   // since the streams were first opened
     ProcessSample process;
-    int logins = -1;  // the stand-ins' open counts; -1: not counted at this point
+    MemoryCensus census;  // taken after the memory readings (Windows only)
+    int logins = -1;      // the stand-ins' open counts; -1: not counted at this point
     int live = -1;
     int playbacks = -1;
     int ports = -1;
     double picturesPerSecond = -1;  // over the time since the sample before; -1: none
 };
 
-// Least-squares slope of the memory over the samples given, per sample, and
-// the samples' mean.
+// Least-squares slope of a figure over the samples given, per sample, and
+// the figure's mean.
 struct Trend {
     double slopePerCycle = 0;
     double mean = 0;
 };
+Trend trendOf(const std::vector<Sample>& cycles, double (*figure)(const Sample&));
+// The trend of the memory figure.
 Trend memoryTrend(const std::vector<Sample>& cycles);
 
 void printTable(const std::vector<Sample>& samples);
 
 // Columns: minutes, memory in MiB, handles, threads, live records, ports,
-// pictures per second.
+// pictures per second; where a census was taken, then its figures in KiB:
+// private, stacks, heaps, heaps' free, mapped, image, outside the regions,
+// and the number of stacks.
 bool writeData(const std::string& path, const std::vector<Sample>& samples);
 bool writePlotScript(const std::string& path, const std::string& dataFile,
                      const std::string& pictureFile, const std::string& title);
