@@ -4,15 +4,16 @@
 // past them faults; the text must equal the one built here from the record,
 // or be refused without a byte written.
 //
-// Built twice. Target catalogue has small devices, up to 510 channels (enough
-// for rows past the record's device table), and a record that is zero where
-// the input does not lay bytes: most runs take well under a millisecond. Target
-// catalogue_large (ZV_LARGE_DEVICES) has devices of up to 65,790 channels and
-// a record filled with any byte, so that without terminators every entry runs
-// to the record's end (some 25 KB of text a row): megabytes of text, up to a
-// second a run under the sanitizers. What a run needs beyond the plug-in's
-// own work is kept from run to run: the stand-ins' script, the record, the
-// expected text, the guarded pages.
+// Most inputs give a small device, up to 510 channels (enough for rows past
+// the record's device table), and a record that is zero where the input does
+// not lay bytes: well under a millisecond a run. A rare input gives a large
+// device, of up to 65,790 channels, and a record filled with any byte, so that
+// without terminators every entry runs to the record's end (some 25 KB of text
+// a row): megabytes of text, up to seconds a run under the sanitizers. It takes
+// a marker that random changes seldom keep or make (see largeDevice), so that
+// the mutants of a large input are mostly small ones and large runs stay a
+// small part of the time. What a run needs beyond the plug-in's own work is
+// kept from run to run: the record, the expected text, the guarded pages.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -31,13 +32,7 @@
 #include "tests/support/channel_device.h"
 #include "zvplugin.h"
 
-#ifndef ZV_LARGE_DEVICES
-#define ZV_LARGE_DEVICES 0
-#endif
-
 namespace {
-
-constexpr bool largeDevices = ZV_LARGE_DEVICES != 0;
 
 [[noreturn]] void fault(const char* what) {
     std::fprintf(stderr, "catalogue fuzz: %s\n", what);
@@ -144,22 +139,39 @@ void expectedText(std::string& out, const std::vector<unsigned char>& config, st
     out += "</struct></value>";
 }
 
+// A large device: the flags' high half is 1010 and the top byte of the whole
+// input's FNV-1a hash is zero. A random input has the marker once in 4,096
+// times; a change to a marked input (a byte, an insertion, an erasure, a
+// shuffle) keeps it once in 256.
+bool largeDevice(const std::uint8_t* data, std::size_t size) {
+    if ((data[0] & 0xF0) != 0xA0) return false;
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+    return (hash >> 24) == 0;
+}
+
+// A fresh script that records no calls; every run sets what it uses anew.
+void startQuietScript() {
+    zvsim_startScript();
+    zvsim_setLogging(0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // One script for the whole run; every run sets what it uses anew.
-    zvsim_startScript();
-    zvsim_setLogging(0);
+    startQuietScript();
     return 0;
 }
 
 // Input: [0] flags (bits 0-1 the size class of a small device, 2 no length output, 3 a refused
-// configuration read), [1..3] the device's count bytes (offsets 52, 55, 68), [4] fill byte of the
-// record (large devices only), [5..6] where the rest of the input lies in the record (in units of
-// 4 bytes), [7] capacity mode, [8..11] capacity figure, then the bytes laid into the record.
+// configuration read, 4-7 with the rest of the input the large-device marker), [1..3] the device's
+// count bytes (offsets 52, 55, 68), [4] fill byte of the record (large devices only), [5..6] where
+// the rest of the input lies in the record (in units of 4 bytes), [7] capacity mode, [8..11]
+// capacity figure, then the bytes laid into the record.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 12) return 0;
     const std::uint8_t flags = data[0];
+    const bool largeDevices = largeDevice(data, size);
     zv::sdk::DeviceInfo info{};
     if (largeDevices) {
         info.channelCount = data[1];
@@ -230,5 +242,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (*lengthPointer != 0xDEADBEEF) fault("a refused query wrote the length");
     }
     net_logout(login);
+    // The run frees what it allocated: libFuzzer runs an input again, and
+    // then looks for leaks, whenever a run leaves more blocks than it found.
+    startQuietScript();
     return 0;
 }

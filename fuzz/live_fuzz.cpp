@@ -3,11 +3,16 @@
 // port, refused decoder streams and refused input, then a program of stream
 // packets (headers and data of any type and bytes), decoded frames with any
 // frame information or none, and camera commands with any codes, values,
-// level steps and file names, and the close. A model written here says what
-// each camera command returns and what the vendor library receives. Every
-// frame with information reaches the frame callback once, described by its
-// kind, and none after the close; nothing stays open; every log line is one
-// line of printable ASCII within the line limit and never holds the password.
+// level steps and file names, and the close, with the field log at a level the
+// input chooses. A model written here says what each camera command returns
+// and what the vendor library receives. Every frame with information reaches
+// the frame callback once, described by its kind, and none after the close;
+// nothing stays open; every log line is one line of printable ASCII within the
+// line limit and never holds the password, and with the log off there is none.
+//
+// The target links the plug-in's code itself rather than the shared library,
+// so that each run can put its own log level in force: a run at trace costs
+// about twice one with the log off.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log/field_log.h"
 #include "core/sdk/hcnetsdk.h"
 #include "core/sdk/playctrl.h"
 #include "fuzz/fuzz_input.h"
@@ -120,7 +126,7 @@ ZvDeviceLogin* login = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Read at the first export call, once for the whole run.
+    // Read at the first export call; each run then puts its own level in force.
     setenv("ZV_LOG", "trace", 1);
     unsetenv("ZV_LOG_FILE");
     unsetenv("ZV_LOG_MAX_KB");
@@ -134,14 +140,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 // 3 no decoder port, 4 refused decoder streams, 5 and 7 together the first input refused once,
 // 6 the stream-data callback refused), [1..4] the channel, [5] vendor results of the camera
 // commands (one bit each: motion, preset, cruise, image, capture, drawing), [6..9] the vendor's
-// error code, [10] the number of steps (up to 15), then each step's code and operands (see below).
+// error code, [10] bits 0-3 the number of steps (up to 15; a program also ends with its input),
+// bits 4-5 the log level (off, trace, error, info), then each step's code and operands (see below).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input in(data, size);
     const std::uint8_t flags = in.byte();
     const std::int32_t channel = in.signedWord();
     const std::uint8_t results = in.byte();
     const std::uint32_t errorCode = in.word();
-    const int steps = in.byte() % 16;
+    const std::uint8_t program = in.byte();
+    const int steps = program % 16;
+    static const char* const levels[] = {"off", "trace", "error", "info"};
+    const char* const level = levels[(program >> 4) & 3];
+    zv::log::apply(zv::log::settingsFrom(level, nullptr, nullptr));
     const bool decoded = (flags & 1) != 0;
     const bool openRefused = (flags & 2) != 0;
     const bool noStatus = (flags & 4) != 0;
@@ -193,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::int32_t port = -1;  // the decoder port open on the stream, if any
     char frameData[64] = {};
-    for (int step = 0; step < steps && stream != nullptr; ++step) {
+    for (int step = 0; step < steps && stream != nullptr && !in.empty(); ++step) {
         const std::uint8_t code = in.byte() % 8;
         switch (code) {
         case 0:    // a header: [n] bytes
@@ -352,6 +363,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (zvsim_openCount("live") != 0 || zvsim_openCount("port") != 0)
         fault("a stream or decoder port left open");
     const std::string input(reinterpret_cast<const char*>(data), size);
-    checkLog(zvsim::debugText(), input.find(password) != std::string::npos);
+    const std::string log = zvsim::debugText();
+    if (level == levels[0] && !log.empty()) fault("a log line with the log off");
+    checkLog(log, input.find(password) != std::string::npos);
+    // The run frees what it allocated: libFuzzer runs an input again, and
+    // then looks for leaks, whenever a run leaves more blocks than it found.
+    zvsim_startScript();
     return 0;
 }

@@ -454,6 +454,14 @@ struct Program {
 
 }  // namespace
 
+// Allocation and free stacks of three frames in a report. The trees'
+// recursion gives nearly every allocation a stack trace of its own at the
+// default depth, and AddressSanitizer's store of them slows every allocation
+// as it grows: over ten minutes one core's rate fell from about 3,800 to under
+// 900 runs a second; with three frames it stays above 1,600. Replaying a
+// finding with ASAN_OPTIONS=malloc_context_size=30 shows the full stacks.
+extern "C" const char* __asan_default_options() { return "malloc_context_size=3"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input in(data, size);
     Program p;
