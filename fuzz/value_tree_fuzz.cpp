@@ -27,6 +27,12 @@ using XmlRpc::XmlRpcException;
 namespace {
 
 constexpr std::size_t nodeBudget = 4000;
+// Nodes copied in one run, by copies of the model and the tree together.
+// Without it a long program copies a large subtree over and over (copy, reset,
+// copy again): hundreds of thousands of nodes a run, the same check repeated,
+// which took one core's rate to about 600 runs a second over ten minutes. One
+// copy of the largest tree still fits.
+constexpr std::size_t copyBudget = nodeBudget;
 constexpr std::size_t depthBudget = 200;
 constexpr int slots = 4;
 
@@ -321,12 +327,21 @@ struct Program {
     // At least the model's node count: only additions are counted, and it is
     // made exact again whenever it would pass the budget.
     std::size_t nodeBound = 1;
+    std::size_t copied = 0;  // nodes copied so far, within copyBudget
 
     // Whether `added` more nodes stay within the budget; counts them if so.
     bool room(std::size_t added) {
         if (nodeBound + added > nodeBudget) nodeBound = nodes(shadow);
         if (nodeBound + added > nodeBudget) return false;
         nodeBound += added;
+        return true;
+    }
+
+    // Whether `count` more copied nodes stay within the run's copy budget;
+    // counts them if so.
+    bool copyRoom(std::size_t count) {
+        if (copied + count > copyBudget) return false;
+        copied += count;
         return true;
     }
 
@@ -426,7 +441,9 @@ struct Program {
     void copyFrom(const Path& source) {
         Model* from = modelAt(shadow, source, source.size());
         if (from == nullptr) fault("slot lost");
-        if (cursor.size() + depth(*from) > 2 * depthBudget || !room(nodes(*from))) return;
+        const std::size_t count = nodes(*from);
+        if (cursor.size() + depth(*from) > 2 * depthBudget || !room(count) || !copyRoom(count))
+            return;
         Model copy = *from;
         RpcValue& target = realAt(root, cursor);
         target = realAt(root, source);
@@ -457,9 +474,9 @@ struct Program {
 // Allocation and free stacks of three frames in a report. The trees'
 // recursion gives nearly every allocation a stack trace of its own at the
 // default depth, and AddressSanitizer's store of them slows every allocation
-// as it grows: over ten minutes one core's rate fell from about 3,800 to under
-// 900 runs a second; with three frames it stays above 1,600. Replaying a
-// finding with ASAN_OPTIONS=malloc_context_size=30 shows the full stacks.
+// as it grows, so that the rate fell steadily over a ten-minute run; three
+// frames keep the store small. Replaying a finding with
+// ASAN_OPTIONS=malloc_context_size=30 shows the full stacks.
 extern "C" const char* __asan_default_options() { return "malloc_context_size=3"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -558,7 +575,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 20: {
             // Copy construction, and assignment of a value to itself.
             RpcValue& v = realAt(p.root, p.cursor);
-            if (!p.room(nodes(p.here()))) break;
+            const std::size_t count = nodes(p.here());
+            if (!p.room(count) || !p.copyRoom(2 * count)) break;
             const RpcValue copy(v);
             const RpcValue& itself = v;
             v = itself;
