@@ -139,15 +139,19 @@ void expectedText(std::string& out, const std::vector<unsigned char>& config, st
     out += "</struct></value>";
 }
 
-// A large device: the flags' high half is 1010 and the top byte of the whole
-// input's FNV-1a hash is zero. A random input has the marker once in 4,096
-// times; a change to a marked input (a byte, an insertion, an erasure, a
-// shuffle) keeps it once in 256.
+// A large device: the flags' high half is 1010 and the top 12 bits of the
+// whole input's FNV-1a hash are zero. A random input has the marker once in
+// 65,536 times; a change to a marked input (a byte, an insertion, an erasure,
+// a shuffle) keeps it once in 4,096. With the top byte only, the small inputs
+// that mutants of large ones leave in the corpus (flags 1010, another hash)
+// turned large once in 256 changes, and the rate fell below 1,000 runs a
+// second late in a ten-minute run. fuzz/check_large_seeds.py checks that the
+// seeds named large* carry the marker.
 bool largeDevice(const std::uint8_t* data, std::size_t size) {
     if ((data[0] & 0xF0) != 0xA0) return false;
     std::uint32_t hash = 2166136261u;
     for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
-    return (hash >> 24) == 0;
+    return (hash >> 20) == 0;
 }
 
 // A fresh script that records no calls; every run sets what it uses anew.
