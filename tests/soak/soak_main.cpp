@@ -172,23 +172,12 @@ void printCensus(const MemoryCensus& c) {
 // set's: which kind of region the working set's growth is in.
 void printCensusTrend(const std::vector<Sample>& cycles) {
     if (cycles.empty() || !cycles.front().census.taken) return;
-    struct Column {
-        const char* name;
-        double (*value)(const Sample&);
-    };
-    static const Column columns[] = {
-        {"private", [](const Sample& s) { return static_cast<double>(s.census.privateResident); }},
-        {"stacks", [](const Sample& s) { return static_cast<double>(s.census.stacksResident); }},
-        {"heaps", [](const Sample& s) { return static_cast<double>(s.census.heapsResident); }},
-        {"heaps' free", [](const Sample& s) { return static_cast<double>(s.census.heapsFree); }},
-        {"mapped", [](const Sample& s) { return static_cast<double>(s.census.mappedResident); }},
-        {"image", [](const Sample& s) { return static_cast<double>(s.census.imageResident); }},
-        {"outside the regions",
-         [](const Sample& s) { return static_cast<double>(s.census.outsideRegions); }},
-    };
     std::printf("census trend (KiB per cycle):");
-    for (const Column& column : columns)
-        std::printf(" %s %.1f;", column.name, trendOf(cycles, column.value).slopePerCycle / 1024);
+    for (const CensusFigure& figure : censusFigures) {
+        const Trend trend =
+            trendOf(cycles, [&figure](const Sample& s) { return figure.bytes(s.census); });
+        std::printf(" %s %.1f;", figure.name, trend.slopePerCycle / 1024);
+    }
     std::printf("\n");
 }
 

@@ -18,7 +18,8 @@ void printCount(int count) {
 
 }  // namespace
 
-Trend trendOf(const std::vector<Sample>& cycles, double (*figure)(const Sample&)) {
+Trend trendOf(const std::vector<Sample>& cycles,
+              const std::function<double(const Sample&)>& figure) {
     Trend trend;
     const auto n = static_cast<double>(cycles.size());
     if (cycles.empty()) return trend;
@@ -76,16 +77,11 @@ bool writeData(const std::string& path, const std::vector<Sample>& samples) {
         std::fprintf(file, "%.3f %.4f %" PRId64 " %" PRId64 " %d %d %.1f", s.seconds / 60.0,
                      mebibytes(s.process.memoryBytes), s.process.handles, s.process.threads, s.live,
                      s.ports, s.picturesPerSecond);
-        const MemoryCensus& c = s.census;
-        if (c.taken)
-            std::fprintf(file, " %.1f %.1f %.1f %.1f %.1f %.1f %.1f %" PRId64,
-                         static_cast<double>(c.privateResident) / 1024.0,
-                         static_cast<double>(c.stacksResident) / 1024.0,
-                         static_cast<double>(c.heapsResident) / 1024.0,
-                         static_cast<double>(c.heapsFree) / 1024.0,
-                         static_cast<double>(c.mappedResident) / 1024.0,
-                         static_cast<double>(c.imageResident) / 1024.0,
-                         static_cast<double>(c.outsideRegions) / 1024.0, c.stacks);
+        if (s.census.taken) {
+            for (const CensusFigure& figure : censusFigures)
+                std::fprintf(file, " %.1f", figure.bytes(s.census) / 1024.0);
+            std::fprintf(file, " %" PRId64, s.census.stacks);
+        }
         std::fprintf(file, "\n");
     }
     return std::fclose(file) == 0;

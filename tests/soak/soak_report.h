@@ -2,6 +2,7 @@
 // The soak's samples, their memory trend, and the table, data file and plot
 // script made from them.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,31 @@ struct Sample {
     double picturesPerSecond = -1;  // over the time since the sample before; -1: none
 };
 
+// The census's figures in bytes, in the order the data file and the trend
+// line give them.
+struct CensusFigure {
+    const char* name;
+    double (*bytes)(const MemoryCensus&);
+};
+inline constexpr CensusFigure censusFigures[] = {
+    {"private", [](const MemoryCensus& c) { return static_cast<double>(c.privateResident); }},
+    {"stacks", [](const MemoryCensus& c) { return static_cast<double>(c.stacksResident); }},
+    {"heaps", [](const MemoryCensus& c) { return static_cast<double>(c.heapsResident); }},
+    {"heaps' free", [](const MemoryCensus& c) { return static_cast<double>(c.heapsFree); }},
+    {"mapped", [](const MemoryCensus& c) { return static_cast<double>(c.mappedResident); }},
+    {"image", [](const MemoryCensus& c) { return static_cast<double>(c.imageResident); }},
+    {"outside the regions",
+     [](const MemoryCensus& c) { return static_cast<double>(c.outsideRegions); }},
+};
+
 // Least-squares slope of a figure over the samples given, per sample, and
 // the figure's mean.
 struct Trend {
     double slopePerCycle = 0;
     double mean = 0;
 };
-Trend trendOf(const std::vector<Sample>& cycles, double (*figure)(const Sample&));
+Trend trendOf(const std::vector<Sample>& cycles,
+              const std::function<double(const Sample&)>& figure);
 // The trend of the memory figure.
 Trend memoryTrend(const std::vector<Sample>& cycles);
 
