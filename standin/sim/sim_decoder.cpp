@@ -5,7 +5,6 @@
 #include "standin/faults.h"
 #include "standin/sim/packet_decoder.h"
 #include "standin/sim/sim.h"
-#include "standin/standin_call.h"
 
 namespace zvsim::sim {
 
@@ -19,7 +18,6 @@ PortTable<PacketDecoder>& ports() {
 }  // namespace
 
 Bool getPort(std::int32_t* port) {
-    StandinScope scope;
     if (port == nullptr || decoderDice().fires(ZVSIM_FAULT_PORT)) return 0;
     const std::int32_t taken = ports().take();  // the lowest free number, as the library's
     if (taken < 0) return 0;
@@ -27,14 +25,10 @@ Bool getPort(std::int32_t* port) {
     return 1;
 }
 
-Bool setStreamOpenMode(std::int32_t port, std::uint32_t) {
-    StandinScope scope;
-    return ports().contains(port) ? 1 : 0;
-}
+Bool setStreamOpenMode(std::int32_t port, std::uint32_t) { return ports().contains(port) ? 1 : 0; }
 
 Bool openStream(std::int32_t port, std::uint8_t* header, std::uint32_t headerSize,
                 std::uint32_t bufferSize) {
-    StandinScope scope;
     const auto target = ports().find(port);
     if (!target || !opensStream(header, headerSize, bufferSize)) return 0;
     if (target->faultFires(ZVSIM_FAULT_STREAM_OPEN)) return 0;
@@ -43,7 +37,6 @@ Bool openStream(std::int32_t port, std::uint8_t* header, std::uint32_t headerSiz
 }
 
 Bool setDecodeStreams(std::int32_t port, std::uint32_t streams) {
-    StandinScope scope;
     const auto target = ports().find(port);
     if (!target) return 0;
     target->setStreams(streams);
@@ -51,7 +44,6 @@ Bool setDecodeStreams(std::int32_t port, std::uint32_t streams) {
 }
 
 Bool setDecodeCallback(std::int32_t port, DecodeCallback callback, void* user) {
-    StandinScope scope;
     const auto target = ports().find(port);
     if (!target) return 0;
     target->setCallback(callback, user);
@@ -59,7 +51,6 @@ Bool setDecodeCallback(std::int32_t port, DecodeCallback callback, void* user) {
 }
 
 Bool play(std::int32_t port, void*) {
-    StandinScope scope;
     const auto target = ports().find(port);
     if (!target || !target->playIfOpen()) return 0;
     target->post({});  // decodes what waited while the port was paused
@@ -67,14 +58,12 @@ Bool play(std::int32_t port, void*) {
 }
 
 Bool inputData(std::int32_t port, std::uint8_t* data, std::uint32_t size) {
-    StandinScope scope;
     const auto target = ports().find(port);
     if (!target || data == nullptr) return 0;
     return target->offer(size, PacketDecoder::Input(data, data + size)) ? 1 : 0;
 }
 
 Bool stop(std::int32_t port) {
-    StandinScope scope;
     const auto target = ports().find(port);
     if (!target) return 0;
     target->setPlaying(false);
@@ -82,7 +71,6 @@ Bool stop(std::int32_t port) {
 }
 
 Bool closeStream(std::int32_t port) {
-    StandinScope scope;
     const auto target = ports().find(port);
     if (!target) return 0;
     target->close();
@@ -91,9 +79,6 @@ Bool closeStream(std::int32_t port) {
 }
 
 // Joined outside the table's lock; when this returns no decode callback runs.
-Bool freePort(std::int32_t port) {
-    StandinScope scope;
-    return ports().release(port) ? 1 : 0;
-}
+Bool freePort(std::int32_t port) { return ports().release(port) ? 1 : 0; }
 
 }  // namespace zvsim::sim
