@@ -38,8 +38,7 @@ extern "C" {
 
 // Modes
 ZVSIM_API void zvsim_startScript(void);  // script mode, empty log, empty script
-ZVSIM_API void zvsim_simulate(void);     // back to the simulated device, empty log and script
-ZVSIM_API int zvsim_scripted(void);      // 1 in script mode
+ZVSIM_API void zvsim_simulate(void);     // the simulated device, empty log (not logging) and script
 
 // The call log, in call order across both libraries.
 ZVSIM_API int zvsim_callCount(void);

@@ -21,6 +21,8 @@ typedef struct ZvsimArg {
     int64_t value;     // addresses as numbers
 } ZvsimArg;
 
+ZVSIM_API int zvsim_scripted(void);  // 1 in script mode
+
 // Marks the calling thread as running stand-in code (see zvsim_inStandin).
 ZVSIM_API void zvsim_enter(void);
 ZVSIM_API void zvsim_leave(void);
