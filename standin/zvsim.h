@@ -100,7 +100,8 @@ ZVSIM_API int zvsim_waitPackets(int32_t playHandle);
 // `info` is read as the library's 20-byte frame information (null: the
 // callback gets none). zvsim_deliverFrame hands `data` over as it is, not
 // copied: keep it valid until zvsim_waitFrames returns or the port is freed.
-// Each returns 0 for a port that is not taken.
+// Each returns 0 for a port that is not taken or that the simulated device
+// feeds.
 ZVSIM_DECODER_API int zvsim_deliverFrame(int32_t port, const void* info, const void* data,
                                          int size);
 ZVSIM_DECODER_API int zvsim_waitFrames(int32_t port);  // every frame so far handed over

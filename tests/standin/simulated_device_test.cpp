@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/sdk/hcnetsdk.h"
+#include "core/sdk/playctrl.h"
 #include "standin/sim/test_picture.h"
 #include "standin/zvsim.h"
 #include "tests/support/channel_device.h"
@@ -186,6 +187,11 @@ TEST_F(SimulatedDevice, LogsWhileSwitchedOnAndKeepsItsStateToItsMode) {
     EXPECT_EQ(zvsim_deliverPacket(stream, 2, packet, sizeof packet), 0);
     EXPECT_EQ(zvsim_waitPackets(stream), 0);
     EXPECT_EQ(NET_DVR_StopRealPlay(stream), 1);
+    std::int32_t port = -1;
+    ASSERT_EQ(PlayM4_GetPort(&port), 1);  // and likewise a port it decodes for
+    EXPECT_EQ(zvsim_deliverFrame(port, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(zvsim_waitFrames(port), 0);
+    EXPECT_EQ(PlayM4_FreePort(port), 1);
 
     // A refusal's code belongs to its run: the next script starts without one.
     EXPECT_EQ(NET_DVR_Logout(id), 1);
