@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "standin/last_error.h"
+#include "standin/network_faults.h"
 
 namespace zvsim {
 
@@ -40,7 +40,7 @@ void LiveStream::stop() { thread.stop(); }
 
 bool LiveStream::commandFault() {
     std::lock_guard<std::mutex> lock(mutex);
-    return commandDice.fires(ZVSIM_FAULT_COMMAND);
+    return failsCall(commandDice, ZVSIM_FAULT_COMMAND);
 }
 
 void LiveStream::take(Work& work) {
@@ -102,9 +102,7 @@ LiveStreamTable& liveStreams() {
 
 bool streamCommandFault(std::int32_t playHandle) {
     const auto stream = liveStreams().find(playHandle);
-    const bool fires = stream ? stream->commandFault() : networkDice().fires(ZVSIM_FAULT_COMMAND);
-    if (fires) noteError(ZVSIM_FAULT_ERROR);
-    return fires;
+    return stream ? stream->commandFault() : failsCall(ZVSIM_FAULT_COMMAND);
 }
 
 }  // namespace zvsim

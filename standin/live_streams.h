@@ -85,9 +85,9 @@ LiveStreamTable& liveStreams();
 // Stops a stream: NET_DVR_StopRealPlay's way of taking one out of the table.
 inline void stopStream(std::shared_ptr<LiveStream>& stream) { stream->stop(); }
 
-// The fault mode's decision for a camera command on a stream: true (and the
-// thread's last error ZVSIM_FAULT_ERROR) when it fails the command. A stream
-// the library does not hold draws from the network library's generator.
+// The fault roll of a camera command on a stream (standin/network_faults.h):
+// by the stream's command generator, or the shared one for a stream the
+// library does not hold.
 bool streamCommandFault(std::int32_t playHandle);
 
 }  // namespace zvsim

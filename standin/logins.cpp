@@ -1,6 +1,6 @@
 #include "standin/logins.h"
 
-#include "standin/last_error.h"
+#include "standin/network_faults.h"
 
 namespace zvsim {
 
@@ -12,11 +12,10 @@ HandleTable<FaultDice>& logins() {
 bool loginIsOpen(std::int32_t userId) { return logins().contains(userId); }
 
 bool loginFault(std::int32_t userId, ZvsimFaultKind kind) {
-    bool fires = false;
-    if (!logins().with(userId, [&](FaultDice& dice) { fires = dice.fires(kind); }))
-        fires = networkDice().fires(kind);
-    if (fires) noteError(ZVSIM_FAULT_ERROR);
-    return fires;
+    bool fails = false;
+    if (!logins().with(userId, [&](FaultDice& dice) { fails = failsCall(dice, kind); }))
+        fails = failsCall(kind);
+    return fails;
 }
 
 }  // namespace zvsim

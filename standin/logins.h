@@ -14,10 +14,9 @@ HandleTable<FaultDice>& logins();
 
 bool loginIsOpen(std::int32_t userId);
 
-// The fault mode's decision for a call through a login: true (and the
-// thread's last error ZVSIM_FAULT_ERROR) when it fails the call. A login the
-// library does not hold (a script may pass any id) draws from the network
-// library's shared generator.
+// The fault roll of a call through a login (standin/network_faults.h): by
+// the login's generator, or the shared one for a login the library does not
+// hold (a script may pass any id).
 bool loginFault(std::int32_t userId, ZvsimFaultKind kind);
 
 }  // namespace zvsim
