@@ -1,8 +1,9 @@
 // Stand-in decoding library: ports, stream input and the decoder threads
-// (standin/decoder_ports.h); in script mode they are fed with scripted frames. Scripted results
-// take precedence; the default result says whether the port exists (and, for input, whether its
-// buffer had room). The fault mode fails a request for a port, a stream open or an input that would
-// otherwise succeed.
+// (standin/decoder_ports.h). In script mode the ports are fed with scripted
+// frames and scripted results take precedence; the default result says
+// whether the port exists (and, for input, whether its buffer had room). The
+// fault mode fails a request for a port, a stream open or an input that
+// would otherwise succeed.
 #include "core/sdk/playctrl.h"
 #include "standin/decoder_ports.h"
 #include "standin/faults.h"

@@ -1,7 +1,7 @@
 // The simulated decoding library: ports, stream input and decoding (the
-// library's ports, standin/decoder_ports.h, fed with the device's stream). The fault
-// mode fails a request for a port, a stream open or an input that would
-// otherwise succeed.
+// library's ports, standin/decoder_ports.h, fed with the device's stream).
+// The fault mode fails a request for a port, a stream open or an input that
+// would otherwise succeed.
 #include "standin/decoder_ports.h"
 #include "standin/faults.h"
 #include "standin/sim/sim.h"
