@@ -14,6 +14,7 @@ WITH_DEBUGGER = "mscoree,mshtml="
 CASES = [
     ("", NO_DEBUGGER, 0, ["probe: second half", "[ FINISHED ]"], [FAIL]),
     ("fail", NO_DEBUGGER, 1, ["probe: a failing test", "[ FINISHED ]"], [FAIL]),
+    ("notice", NO_DEBUGGER, 0, ["wine: configuration", "probe: second half"], [FAIL]),
     ("thread-crash", NO_DEBUGGER, 125,
      ["probe: first half", "wine: Unhandled page fault", FAIL, "did not run to its end"],
      ["probe: second half", "[ FINISHED ]"]),

@@ -1,7 +1,8 @@
 // A test program that ends as ZV_FINISH_PROBE says, for the check that a run
 // under Wine counts only when it ran to its end: "" passes, "fail" fails a
 // test, "early-exit" leaves before the end with exit code 0, "thread-crash"
-// takes a page fault on a thread of its own. Each after half of its output.
+// takes a page fault on a thread of its own, "notice" prints a harmless line
+// of the kind Wine prints and passes. Each after half of its output.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -36,6 +37,8 @@ TEST(FinishProbe, SecondHalf) {
     if (mode == "thread-crash") std::thread(pageFault).join();
     if (mode == "early-exit") std::exit(0);
     if (mode == "fail") ADD_FAILURE() << "probe: a failing test";
+    if (mode == "notice")
+        std::fprintf(stderr, "wine: configuration in the prefix has been updated.\n");
     say("probe: second half");
 }
 
