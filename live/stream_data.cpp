@@ -50,7 +50,7 @@ void ZV_VENDOR_CALL onStreamData(std::int32_t, std::uint32_t dataType, std::uint
     counts.bytes += size;
     if (dataType == sdk::headerDataType) {
         ++counts.headers;
-        const log::PartScope part("onStreamData", log::enabled(log::LogLevel::error));
+        const log::EntryScope entry("onStreamData", log::enabled(log::LogLevel::error));
         releaseDecoderPort(stream);
         if (!openDecoderPort(stream, buffer, size)) {
             ++counts.droppedWithoutPort;  // the header itself
