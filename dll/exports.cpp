@@ -39,6 +39,8 @@ ZV_SHARED_API int ZV_CDECL net_init(void) {
     return trace.result(ZV_ALWAYS_ZERO);
 }
 
+// The vendor's truth value passed on, non-zero for success unlike the other
+// results: 1.0's answer, which hosts test.
 ZV_SHARED_API int ZV_CDECL net_uninit(void) {
     const ExportTrace trace("net_uninit");
     return trace.result(guarded(ZV_TRUTH_REFUSED, [] { return zv::stopSdk(); }));
