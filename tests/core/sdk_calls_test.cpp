@@ -1,10 +1,11 @@
 // Each wrapper of core/sdk/ against the stand-ins: the function its log line
 // names is the one the stand-ins saw called, and every argument the line
-// shows is the one they received.
+// shows is, by name and value, the one they received.
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/log/field_log.h"
@@ -81,7 +82,19 @@ std::vector<std::string> splitArgs(const std::string& args) {
     return parts;
 }
 
+std::string shownName(const std::string& part) { return part.substr(0, part.find('=')); }
 std::string shownValue(const std::string& part) { return part.substr(part.find('=') + 1); }
+
+// The log's words for arguments that the vendor's declarations name otherwise.
+bool sameArgument(const std::string& logWord, const std::string& declared) {
+    const std::pair<std::string, std::string> renamed[] = {{"user", "userId"},
+                                                           {"callbackUser", "user"},
+                                                           {"givenPort", "port"},
+                                                           {"progress", "outValue"}};
+    for (const auto& [word, name] : renamed)
+        if (logWord == word && declared == name) return true;
+    return logWord == declared;
+}
 
 // The value of a number or an address as the stand-ins record it.
 std::int64_t recorded(const std::string& text) {
@@ -143,9 +156,12 @@ protected:
         ASSERT_EQ(parts.size(), call.args.size()) << "case " << i << ": " << lines;
         for (std::size_t k = 0; k < parts.size(); ++k) {
             const Shown& shown = c.shown[k];
+            const std::string name = shownName(parts[k]);
+            EXPECT_TRUE(sameArgument(name, call.argNames[k]))
+                << "case " << i << " argument " << k << ": " << name << " in the line, "
+                << call.argNames[k] << " in the call log";
             if (shown.kind == Shown::byValue) {
                 EXPECT_EQ(call.args[k], shown.target) << "case " << i << " argument " << k;
-                const std::string name = parts[k].substr(0, parts[k].find('='));
                 EXPECT_EQ(parts[k], shown.text(name)) << "case " << i << " argument " << k;
             } else {
                 const std::string text = shownValue(parts[k]);
