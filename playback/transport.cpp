@@ -53,6 +53,8 @@ int playbackCapture(const StreamHandle& stream, const char* fileName) {
 std::uint32_t playbackPosition(const StreamHandle& stream) {
     if (!usable(stream)) return ZV_POSITION_UNKNOWN;
     // A failed progress query is no failure: the picture's own time decides.
+    // Both queries take only an answer of exactly 1 as success, as 1.0 did
+    // (core/sdk/network_calls.h).
     std::uint32_t progress = 0;
     if (sdk::playBackProgress(stream.sdkHandle, progress) && progress >= sdk::playbackProgressAtEnd)
         return stream.endTime;
