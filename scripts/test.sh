@@ -40,5 +40,6 @@ echo "==== win32"
 ctest --preset win32 -j "$(nproc)"
 bash scripts/soak.sh 1 --target win32
 echo "==== second build"
-bash scripts/second_build.sh build/win32
+# The tests run on uncommitted work too: its kits are made, marked as not a release.
+bash scripts/second_build.sh --allow-modified build/win32
 echo "All test runs passed."

@@ -44,7 +44,7 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as out:
         run = subprocess.run(["bash", "scripts/package.sh", "--no-build", "--build-dir", str(build),
-                              "--out", out], cwd=source, capture_output=True, text=True)
+                              "--out", out, "--allow-modified"], cwd=source, capture_output=True, text=True)
         if run.returncode != 0:
             print(run.stdout, run.stderr)
             return 1
