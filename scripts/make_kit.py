@@ -27,6 +27,9 @@ FILES = {
     "LICENSE": ("source", "LICENSE"),
     "THIRD-PARTY-NOTICES.txt": ("source", "THIRD-PARTY-NOTICES.txt"),
     "CHANGELOG.md": ("source", "CHANGELOG.md"),
+    "README.txt": ("source", "kit/README.txt"),
+    "lib/cmake/zvPlugin/zvPluginConfig.cmake": ("source", "kit/zvPluginConfig.cmake"),
+    "lib/cmake/zvPlugin/zvPluginConfigVersion.cmake": ("build", "kit/zvPluginConfigVersion.cmake"),
 }
 # Folders shipped whole: every tracked file in them.
 FOLDERS = ["docs", "samples"]
