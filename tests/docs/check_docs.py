@@ -23,7 +23,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
 import make_kit  # noqa: E402  the kit's layout
 
-DOCUMENTS = ["docs/reference.md", "docs/zvhost.md", "kit/README.txt"]
+DOCUMENTS = ["docs/reference.md", "docs/zvhost.md", "docs/design.md", "kit/README.txt"]
 FENCE = re.compile(r"^( *)```(\w*)\s*$")
 LANGUAGES = {"c": "c", "cpp": "c++", "c++": "c++"}
 WARNINGS = ["-Wall", "-Wextra", "-Werror"]
@@ -136,8 +136,12 @@ def paragraphs(text):
 def path_failures(name, text, kit_files, kit_folders, source_folders):
     failures = []
     kit_tops = tuple(f for f in kit_folders if f.count("/") == 1)
-    for line, paragraph in paragraphs(text):
-        said_source = re.search(r"source tree", paragraph, re.I) is not None
+    found = paragraphs(text)
+    # A document about the source tree says so once, before its first section.
+    intro = "\n".join(p for _, p in found[:3] if not p.startswith("#"))
+    whole_document = re.search(r"every\s+(folder|file|path).* in\s+the\s+source\s+tree", intro, re.I | re.S) is not None
+    for line, paragraph in found:
+        said_source = whole_document or re.search(r"source tree", paragraph, re.I) is not None
         for token in re.findall(r"`([^`]+)`", paragraph) + ([paragraph] if paragraph.startswith("  ") else []):
             for word in re.split(r"[\s()\[\],;:'\"]+", token):
                 word = word.replace("\\", "/").rstrip(".")
