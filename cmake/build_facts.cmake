@@ -113,6 +113,14 @@ add_custom_target(zv_build_state
   COMMENT "Tracked files against commit ${ZV_COMMIT_ID}"
   VERBATIM)
 
+# zv_uses_build_state(target source): the source of the target includes
+# zv_build_state.h and is compiled again when the tree's state changes.
+function(zv_uses_build_state target source)
+  set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
+    INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/generated OBJECT_DEPENDS ${ZV_BUILD_STATE_HEADER})
+  add_dependencies(${target} zv_build_state)
+endfunction()
+
 # zv_version_resource(target rc_template): the target's version resource,
 # from the commit's facts and the tree's state at this build.
 function(zv_version_resource target template)
@@ -120,7 +128,5 @@ function(zv_version_resource target template)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc)
   configure_file(${template} ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
-  set_source_files_properties(${rc} PROPERTIES INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/generated
-                              OBJECT_DEPENDS ${ZV_BUILD_STATE_HEADER})
-  add_dependencies(${target} zv_build_state)
+  zv_uses_build_state(${target} ${rc})
 endfunction()
