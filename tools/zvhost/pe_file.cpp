@@ -78,7 +78,11 @@ bool PeFile::fileOffset(std::uint32_t rva, std::uint64_t& offset) const {
     return false;
 }
 
-bool PeFile::importedDlls(std::vector<std::string>& names) const {
+// Calls each(dll name, the RVA of its function table) for every import
+// descriptor up to the closing one; false when the table is damaged or each
+// says so.
+template <typename Each>
+bool PeFile::eachImport(Each each) const {
     std::uint32_t importRva = 0, importSize = 0;
     if (!directory(PeDirectory::imports, importRva, importSize)) return true;
     std::uint64_t table = 0;
@@ -92,33 +96,27 @@ bool PeFile::importedDlls(std::vector<std::string>& names) const {
         if (lookup == 0 && nameRva == 0 && addresses == 0) return true;  // the closing entry
         std::uint64_t name = 0;
         if (!fileOffset(nameRva, name)) return false;
-        const std::string text = file.text(name);
-        if (!text.empty()) names.push_back(text);
+        // Without a lookup table the address table holds the same entries
+        // until the loader fills it.
+        if (!each(file.text(name), lookup != 0 ? lookup : addresses)) return false;
     }
     return true;
 }
 
+bool PeFile::importedDlls(std::vector<std::string>& names) const {
+    return eachImport([&names](const std::string& dll, std::uint32_t) {
+        if (!dll.empty()) names.push_back(dll);
+        return true;
+    });
+}
+
 bool PeFile::imports(std::vector<PeImport>& found) const {
-    std::uint32_t importRva = 0, importSize = 0;
-    if (!directory(PeDirectory::imports, importRva, importSize)) return true;
-    std::uint64_t table = 0;
-    if (!fileOffset(importRva, table)) return false;
-    for (std::uint32_t i = 0; i < mostImportDescriptors; ++i) {
-        const std::uint64_t descriptor = table + std::uint64_t{i} * importDescriptorSize;
-        std::uint32_t lookup = 0, nameRva = 0, addresses = 0;
-        if (!file.u32(descriptor, lookup) || !file.u32(descriptor + 12, nameRva) ||
-            !file.u32(descriptor + 16, addresses))
-            return false;
-        if (lookup == 0 && nameRva == 0 && addresses == 0) return true;
-        std::uint64_t name = 0;
-        if (!fileOffset(nameRva, name)) return false;
-        PeImport entry{file.text(name), {}};
-        // Without a lookup table the address table holds the same entries
-        // until the loader fills it.
-        if (!importedFunctions(lookup != 0 ? lookup : addresses, entry.functions)) return false;
+    return eachImport([this, &found](const std::string& dll, std::uint32_t functionTable) {
+        PeImport entry{dll, {}};
+        if (!importedFunctions(functionTable, entry.functions)) return false;
         if (!entry.dll.empty()) found.push_back(std::move(entry));
-    }
-    return true;
+        return true;
+    });
 }
 
 bool PeFile::importedFunctions(std::uint32_t tableRva, std::vector<std::string>& functions) const {

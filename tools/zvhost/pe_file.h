@@ -63,6 +63,8 @@ public:
 
 private:
     bool readHeaders();
+    template <typename Each>
+    bool eachImport(Each each) const;
     bool importedFunctions(std::uint32_t tableRva, std::vector<std::string>& functions) const;
 
     FileBytes file;
