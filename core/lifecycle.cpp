@@ -1,12 +1,22 @@
 #include "core/lifecycle.h"
 
+#include "core/handle_registry.h"
 #include "core/log/field_log.h"
 #include "core/log/vendor_call.h"
 #include "core/sdk/hcnetsdk.h"
 
 namespace zv {
 
+std::atomic<bool> detail::sdkStarted{false};
+
+void detail::reportSdkNotStarted() noexcept {
+    log::error() << "the vendor library is not started (called before net_init or after "
+                    "net_uninit): the call goes on";
+}
+
 void startSdk() {
+    if (detail::sdkStarted.exchange(true))
+        log::info() << "net_init again without net_uninit: the vendor library is started again";
     const sdk::Bool started = NET_DVR_Init();
     log::sdkCall("NET_DVR_Init", {}, started, started == 0,
                  "the calls that reach the device will fail");
@@ -17,6 +27,16 @@ void startSdk() {
 
 int stopSdk() {
     log::flushRepeats();
+    if (!detail::sdkStarted.exchange(false))
+        log::info() << "net_uninit without net_init before it: the vendor library is stopped "
+                       "again";
+    if (log::enabled(log::LogLevel::error)) {
+        const OpenRecords open = openRecords();
+        if (open.logins + open.liveStreams + open.playbacks != 0)
+            log::error() << "records are still open: " << open.logins << " logins, "
+                         << open.liveStreams << " live streams, " << open.playbacks
+                         << " playbacks; they are not closed";
+    }
     const sdk::Bool stopped = NET_DVR_Cleanup();
     log::sdkCall("NET_DVR_Cleanup", {}, stopped, stopped == 0);
     return stopped;

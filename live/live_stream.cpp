@@ -31,12 +31,14 @@ const void* const noCallback = nullptr;
 
 StreamHandle* openLive(const DeviceLogin& login, std::int32_t channel, void* window,
                        ZvFrameCallback frameCallback, std::int32_t* status, void* userData) {
-    auto* stream = new (std::nothrow) StreamHandle;
+    HandleReservation slot(RecordKind::live, login.handle);
+    auto* stream = slot.handle() != noHandle ? new (std::nothrow) StreamHandle : nullptr;
     if (status != nullptr) *status = ZV_OPEN_NOTHING;
     if (stream == nullptr) {
         log::error() << "no memory for the stream record: status -1";
         return nullptr;
     }
+    stream->handle = slot.handle();
     // Everything the callbacks read is in place before the SDK can call one.
     stream->userData = userData;
     stream->window = window;
@@ -68,11 +70,15 @@ StreamHandle* openLive(const DeviceLogin& login, std::int32_t channel, void* win
                      "the vendor library plays the stream without decoding: no frame reaches "
                      "the host");
     }
-    log::info() << "opened live stream=" << log::address(stream) << " of channel " << channel
-                << " for login=" << log::address(&login) << ": play handle " << stream->sdkHandle
+    // The record's address is the callbacks' user value in the vendor calls' lines.
+    log::info() << "opened live stream=" << log::address(shownHandle(stream->handle)) << " (record "
+                << log::address(stream) << ") of channel " << channel
+                << " for login=" << log::address(shownHandle(login.handle)) << ": play handle "
+                << stream->sdkHandle
                 << (frameCallback != nullptr ? ", decoded for the frame callback"
                                              : ", drawn by the vendor library alone");
     if (status != nullptr) *status = ZV_OPEN_DONE;
+    slot.publish(stream);
     return stream;
 }
 
@@ -91,8 +97,8 @@ void closeLive(StreamHandle& stream) {
     releaseDecoderPort(stream);
     // Both callback threads are done with the record: their counts can be read.
     if (stream.frameCallback != nullptr) writeStatistics(stream);
-    log::info() << "closed live stream=" << log::address(&stream) << " (play handle "
-                << stream.sdkHandle << ")";
+    log::info() << "closed live stream=" << log::address(shownHandle(stream.handle))
+                << " (play handle " << stream.sdkHandle << ")";
     delete &stream;
 }
 

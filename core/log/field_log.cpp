@@ -4,6 +4,7 @@
 
 #include "core/log/line_stamp.h"
 #include "core/log/log_sink.h"
+#include "core/platform.h"
 
 namespace zv::log {
 
@@ -18,7 +19,6 @@ constexpr char defaultPart[] = "plug-in";
 // Constant-initialised: nothing runs when the library loads.
 std::mutex settingsMutex;
 LogSink sink;
-thread_local const char* threadPart = nullptr;
 
 void applyLocked(const LogSettings& settings) {
     sink.configure(settings);
@@ -48,15 +48,19 @@ void flushRepeats() noexcept {
 
 PartScope::PartScope(const char* part, bool loggingOn) noexcept : active(loggingOn) {
     if (!active) return;
+    const char*& threadPart = threadState().logPart;
     previous = threadPart;
     threadPart = part;
 }
 
 PartScope::~PartScope() {
-    if (active) threadPart = previous;
+    if (active) threadState().logPart = previous;
 }
 
-const char* currentPart() noexcept { return threadPart != nullptr ? threadPart : defaultPart; }
+const char* currentPart() noexcept {
+    const char* part = threadState().logPart;
+    return part != nullptr ? part : defaultPart;
+}
 
 Line::Line(LogLevel level) noexcept {
     if (enabled(level)) begin(level, currentPart());

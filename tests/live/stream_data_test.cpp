@@ -41,7 +41,7 @@ TEST_F(StreamDataTest, FirstHeaderOpensAPortAndIsItsFirstInput) {
         EXPECT_EQ(calls[3].args, (std::vector<int64_t>{port, 3}));
         EXPECT_EQ(calls[4].args[0], port);
         EXPECT_NE(calls[4].args[1], 0);
-        EXPECT_EQ(calls[4].args[2], addressOf(stream));
+        EXPECT_EQ(calls[4].args[2], addressOf(&record(stream)));  // the raw-data callback's user
         EXPECT_EQ(calls[5].args, (std::vector<int64_t>{port, addressOf(window)}));
         EXPECT_EQ(calls[6].args[0], port);
         EXPECT_EQ(calls[6].args[1], calls[2].args[1]);  // the same bytes, not a copy
@@ -166,8 +166,7 @@ TEST_F(StreamDataTest, TheLongestWaitOutlastsALaterShorterOne) {
     deliver(stream, streamType, packet);
     zvsim_queueResult("PlayM4_InputData", 0);
     deliver(stream, streamType, packet);
-    const zv::PacketCounts& counts =
-        reinterpret_cast<const zv::StreamHandle*>(stream)->packetCounts;
+    const zv::PacketCounts& counts = record(stream).packetCounts;
     EXPECT_EQ(counts.decoderRefusals, 4u);
     // Three retry intervals at least: no sleep is shorter than asked.
     EXPECT_GE(counts.longestWaitUs, 3 * std::int64_t{zv::retryIntervalMs} * 1000);
