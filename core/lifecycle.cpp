@@ -33,9 +33,9 @@ int stopSdk() {
     if (log::enabled(log::LogLevel::error)) {
         const OpenRecords open = openRecords();
         if (open.logins + open.liveStreams + open.playbacks != 0)
-            log::error() << "records are still open: " << open.logins << " logins, "
-                         << open.liveStreams << " live streams, " << open.playbacks
-                         << " playbacks; they are not closed";
+            log::error() << "records still open: logins " << open.logins << ", live streams "
+                         << open.liveStreams << ", playbacks " << open.playbacks
+                         << "; none is closed";
     }
     const sdk::Bool stopped = NET_DVR_Cleanup();
     log::sdkCall("NET_DVR_Cleanup", {}, stopped, stopped == 0);

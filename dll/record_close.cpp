@@ -82,9 +82,10 @@ void logoutHandle(ZvDeviceLogin* login) noexcept {
     if (log::enabled(log::LogLevel::error)) {
         const OpenRecords open = openRecords(value);
         if (open.liveStreams + open.playbacks != 0)
-            log::error() << "login=" << log::address(login) << " still has " << open.liveStreams
-                         << " live streams and " << open.playbacks
-                         << " playbacks open: they are not closed; logged out all the same";
+            log::error() << "login=" << log::address(login)
+                         << " has streams still open: live streams " << open.liveStreams
+                         << ", playbacks " << open.playbacks
+                         << "; none is closed, the login ends all the same";
     }
     if (!insideFrameCallback()) {
         finish<DeviceLogin, logout>(taken.record, value);
