@@ -401,6 +401,8 @@ TEST_F(FrameCallbackTest, UninitFromInsideIsRefusedAndLogoutIsDeferred) {
     EXPECT_EQ(host.frames.load(), 3);  // the stream itself goes on
     net_realClose(host.stream);
     EXPECT_EQ(zvsim_openCount("live") + zvsim_openCount("port"), 0);
+    EXPECT_NE(net_uninit(), 0);  // joins the plug-in's thread
+    EXPECT_EQ(net_init(), 0);
 }
 
 // Another stream's close does not wait for this callback: it runs at once.
