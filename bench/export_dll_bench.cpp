@@ -29,6 +29,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int batch = 64;
+constexpr double costGoal = 1.3;  // the first DLL's median over the second's, at most
 constexpr char address[] = "zv://192.0.2.10:8000";
 constexpr std::uint32_t rangeStart = 1719835200u;
 constexpr std::uint32_t rangeEnd = 1719838800u;
@@ -215,6 +216,7 @@ int main(int argc, char** argv) {
     for (std::size_t k = 0; k < plugins.size() + (plugins.size() == 2 ? 1 : 0); ++k)
         std::printf("---:|");
     std::printf("\n");
+    bool met = true;
     for (const Export& measured : exports) {
         for (Plugin& plugin : plugins) measured.run(plugin);  // warm up
         std::vector<std::vector<double>> perCall(plugins.size());
@@ -228,7 +230,11 @@ int main(int argc, char** argv) {
         std::vector<double> medians;
         for (const auto& values : perCall) medians.push_back(median(values));
         for (const double value : medians) std::printf(" %.0f |", value);
-        if (plugins.size() == 2) std::printf(" %.2f |", medians[0] / medians[1]);
+        if (plugins.size() == 2) {
+            const double ratio = medians[0] / medians[1];
+            std::printf(" %.2f |", ratio);
+            if (ratio > costGoal) met = false;
+        }
         std::printf("\n");
     }
     for (Plugin& plugin : plugins) {
@@ -237,5 +243,8 @@ int main(int argc, char** argv) {
         plugin.uninit();
     }
     std::printf("\n%d rounds of %d calls each\n", rounds, batch);
+    if (plugins.size() == 2)
+        std::printf("Goal: %s at most %.1f x %s for every export: %s\n", plugins[0].label.c_str(),
+                    costGoal, plugins[1].label.c_str(), met ? "met" : "NOT met");
     return 0;
 }

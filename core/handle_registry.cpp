@@ -7,15 +7,31 @@
 
 namespace zv {
 
+using detail::chunks;
+using detail::generationIn;
+using detail::generationShift;
+using detail::kindShift;
+using detail::Slot;
+using detail::slotAt;
+using detail::slotOf;
+using detail::slotsMade;
+using detail::SlotWord;
+using detail::takenOutBit;
+using detail::useMask;
+
+detail::Slot detail::firstChunk[chunkSlots];
+std::atomic<detail::Slot*> detail::chunks[chunkCount] = {};
+std::atomic<std::uint32_t> detail::slotsMade{0};
+
 namespace {
 
-// One word a slot: generation (16 bits), kind (2), taken out (1), uses (13).
-using SlotWord = std::uint32_t;
-constexpr unsigned generationShift = 16;
-constexpr unsigned kindShift = 14;
 constexpr SlotWord kindMask = 3u << kindShift;
-constexpr SlotWord takenOutBit = 1u << 13;
-constexpr SlotWord useMask = takenOutBit - 1;
+constexpr std::uint32_t chunkSlots = detail::chunkSlots;
+constexpr std::uint32_t slotLimit = 0xFFFF;
+// A freed slot is given out again only once this many are free, so that a
+// stale handle meets its slot's next generation only after many opens.
+constexpr std::uint32_t reuseDistance = 512;
+constexpr std::uint32_t noSlot = 0xFFFFFFFFu;
 
 constexpr std::uint16_t generationOf(SlotWord word) {
     return static_cast<std::uint16_t>(word >> generationShift);
@@ -28,60 +44,40 @@ constexpr SlotWord wordOf(std::uint16_t generation, RecordKind kind) {
                                                                       << kindShift;
 }
 
-struct Slot {
-    std::atomic<SlotWord> word{0};
-    void* record = nullptr;        // written before the word publishes it
-    HandleValue owner = noHandle;  // a stream's login; under the lock
-    std::uint32_t nextFree = 0;    // the free list, under the lock
-};
-
-// Slots come in chunks that never move, so a use needs no lock to find its
-// slot. The first chunk is static: a host needs no allocation for its first
-// records, and loading and unloading the library leaves nothing behind.
-constexpr std::uint32_t chunkSlots = 1024;
-constexpr std::uint32_t chunkCount = 64;  // 65,536 slots, of which 65,535 fit a handle
-constexpr std::uint32_t slotLimit = 0xFFFF;
-// A freed slot is given out again only once this many are free, so that a
-// stale handle meets its slot's next generation only after many opens.
-constexpr std::uint32_t reuseDistance = 512;
-constexpr std::uint32_t noSlot = 0xFFFFFFFFu;
-
-Slot firstChunk[chunkSlots];
-std::atomic<Slot*> chunks[chunkCount] = {};
-std::atomic<std::uint32_t> slotsMade{0};
-
 Mutex registryMutex;
 Condition unusedCondition;
 // The free list, oldest first; under the lock.
 std::uint32_t freeHead = noSlot;
 std::uint32_t freeTail = noSlot;
 std::uint32_t freeCount = 0;
+// Slots freed by closes, pushed without the lock and moved to the free list
+// under it, all at once (so no slot can come and go meanwhile).
+std::atomic<std::uint32_t> freedHead{noSlot};
 
-Slot* slotAt(std::uint32_t index) {
-    if (index < chunkSlots) return &firstChunk[index];
-    Slot* chunk = chunks[index / chunkSlots].load(std::memory_order_acquire);
-    return chunk != nullptr ? &chunk[index % chunkSlots] : nullptr;
-}
-
-// The slot a handle names, if it was ever made.
-Slot* slotOf(HandleValue handle) {
-    const std::uint32_t position = handle & 0xFFFFu;
-    if (position == 0 || position > slotsMade.load(std::memory_order_acquire)) return nullptr;
-    return slotAt(position - 1);
-}
-
-// A handle shows its slot's generation + 1, so that a small number (a
-// vendor handle given by mistake) is never a handle.
 HandleValue handleOf(std::uint32_t index, std::uint16_t generation) {
     return static_cast<HandleValue>(static_cast<std::uint16_t>(generation + 1)) << generationShift |
            (index + 1);
 }
-std::uint16_t generationIn(HandleValue handle) {
-    return static_cast<std::uint16_t>((handle >> generationShift) - 1);
+
+// Under the lock: appends a free slot to the free list.
+void appendFree(std::uint32_t index) {
+    slotAt(index)->nextFree = noSlot;
+    if (freeTail == noSlot)
+        freeHead = index;
+    else
+        slotAt(freeTail)->nextFree = index;
+    freeTail = index;
+    ++freeCount;
 }
 
 // Under the lock: a slot for a new record, noSlot when none can be had.
 std::uint32_t takeSlot() {
+    for (std::uint32_t index = freedHead.exchange(noSlot, std::memory_order_acquire);
+         index != noSlot;) {
+        const std::uint32_t next = slotAt(index)->nextFree;
+        appendFree(index);
+        index = next;
+    }
     const std::uint32_t made = slotsMade.load(std::memory_order_relaxed);
     if (freeCount > 0 && (freeCount >= reuseDistance || made == slotLimit)) {
         const std::uint32_t index = freeHead;
@@ -100,21 +96,12 @@ std::uint32_t takeSlot() {
     return made;
 }
 
-// Under the lock: the slot is free again, under its next generation.
-void giveBack(std::uint32_t index) {
-    Slot& slot = *slotAt(index);
+// The slot's next generation begins, with no record: no look-up finds it.
+// Its record and owner stay until the next publish, which writes them.
+void nextGeneration(Slot& slot) {
     const SlotWord word = slot.word.load(std::memory_order_relaxed);
-    slot.record = nullptr;
-    slot.owner = noHandle;
     slot.word.store(wordOf(static_cast<std::uint16_t>(generationOf(word) + 1), RecordKind::none),
                     std::memory_order_release);
-    slot.nextFree = noSlot;
-    if (freeTail == noSlot)
-        freeHead = index;
-    else
-        slotAt(freeTail)->nextFree = index;
-    freeTail = index;
-    ++freeCount;
 }
 
 // What the word says of a handle of that generation, asked for that kind.
@@ -161,7 +148,9 @@ HandleReservation::HandleReservation(RecordKind kind, HandleValue owner) noexcep
 HandleReservation::~HandleReservation() {
     if (reserved == noHandle || published) return;
     const MutexLock lock(registryMutex);
-    giveBack((reserved & 0xFFFFu) - 1);
+    const std::uint32_t index = (reserved & 0xFFFFu) - 1;
+    nextGeneration(*slotAt(index));
+    appendFree(index);
 }
 
 void HandleReservation::publish(void* record) noexcept {
@@ -174,19 +163,15 @@ void HandleReservation::publish(void* record) noexcept {
     published = true;
 }
 
-HandleLookup beginUse(HandleValue handle, RecordKind kind) noexcept {
+HandleLookup detail::beginUseSlow(HandleValue handle, RecordKind kind) noexcept {
+    // Tried once more in full: the fast path also gives up on a word that
+    // other uses changed meanwhile.
     return changeOpen(handle, kind, [](SlotWord word) { return word + 1; });
 }
 
-void endUse(HandleValue handle) noexcept {
-    Slot* slot = slotOf(handle);
-    if (slot == nullptr) return;
-    const SlotWord before = slot->word.fetch_sub(1, std::memory_order_acq_rel);
-    // The last use of a handle taken out: its close waits for this.
-    if ((before & takenOutBit) != 0 && (before & useMask) == 1) {
-        const MutexLock lock(registryMutex);
-        unusedCondition.wakeAll();
-    }
+void detail::wakeClosers() noexcept {
+    const MutexLock lock(registryMutex);
+    unusedCondition.wakeAll();
 }
 
 HandleLookup takeOut(HandleValue handle, RecordKind kind) noexcept {
@@ -195,16 +180,22 @@ HandleLookup takeOut(HandleValue handle, RecordKind kind) noexcept {
 
 void waitUnused(HandleValue handle) noexcept {
     Slot* slot = slotOf(handle);
-    if (slot == nullptr) return;
+    if (slot == nullptr || (slot->word.load(std::memory_order_acquire) & useMask) == 0) return;
     const MutexLock lock(registryMutex);
     while ((slot->word.load(std::memory_order_acquire) & useMask) != 0)
         unusedCondition.wait(registryMutex);
 }
 
 void freeHandle(HandleValue handle) noexcept {
-    if (slotOf(handle) == nullptr) return;
-    const MutexLock lock(registryMutex);
-    giveBack((handle & 0xFFFFu) - 1);
+    Slot* slot = slotOf(handle);
+    if (slot == nullptr) return;
+    nextGeneration(*slot);
+    const std::uint32_t index = (handle & 0xFFFFu) - 1;
+    std::uint32_t head = freedHead.load(std::memory_order_relaxed);
+    do {
+        slot->nextFree = head;
+    } while (!freedHead.compare_exchange_weak(head, index, std::memory_order_release,
+                                              std::memory_order_relaxed));
 }
 
 OpenRecords openRecords(HandleValue owner) noexcept {

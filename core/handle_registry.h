@@ -8,8 +8,9 @@
 //
 // An export inside a record holds a use of it; a close takes the handle out
 // first (no new use begins) and then waits until the uses have ended. Uses
-// begin and end without a lock (one compare-and-swap each); the lock is
-// taken to hand out and free slots, and by a close that has to wait.
+// begin and end without a lock (one atomic step each), and so do closes;
+// the lock is taken to hand out slots, and by a close that has to wait.
+#include <atomic>
 #include <cstdint>
 
 namespace zv {
@@ -50,9 +51,87 @@ private:
     bool published = false;
 };
 
-// Begins a use: the record stays until endUse().
-HandleLookup beginUse(HandleValue handle, RecordKind kind) noexcept;
-void endUse(HandleValue handle) noexcept;
+namespace detail {
+
+// One word a slot: generation (16 bits), kind (2), taken out (1), uses (13).
+using SlotWord = std::uint32_t;
+constexpr unsigned generationShift = 16;
+constexpr unsigned kindShift = 14;
+constexpr SlotWord takenOutBit = 1u << 13;
+constexpr SlotWord useMask = takenOutBit - 1;
+
+struct Slot {
+    std::atomic<SlotWord> word{0};
+    void* record = nullptr;        // written before the word publishes it
+    HandleValue owner = noHandle;  // a stream's login; under the lock
+    std::uint32_t nextFree = 0;    // the free or the freed list
+};
+
+// Slots come in chunks that never move, so a use needs no lock to find its
+// slot. The first chunk is static: a host needs no allocation for its first
+// records, and loading and unloading the library leaves nothing behind.
+constexpr std::uint32_t chunkSlots = 1024;
+constexpr std::uint32_t chunkCount = 64;  // 65,536 slots, of which 65,535 fit a handle
+extern Slot firstChunk[chunkSlots];
+extern std::atomic<Slot*> chunks[chunkCount];
+extern std::atomic<std::uint32_t> slotsMade;
+
+inline Slot* slotAt(std::uint32_t index) {
+    if (index < chunkSlots) return &firstChunk[index];
+    Slot* chunk = chunks[index / chunkSlots].load(std::memory_order_acquire);
+    return chunk != nullptr ? &chunk[index % chunkSlots] : nullptr;
+}
+
+// The slot a handle names, if it was ever made.
+inline Slot* slotOf(HandleValue handle) {
+    const std::uint32_t position = handle & 0xFFFFu;
+    if (position == 0 || position > slotsMade.load(std::memory_order_acquire)) return nullptr;
+    return slotAt(position - 1);
+}
+
+// A handle shows its slot's generation + 1, so that a small number (a
+// vendor handle given by mistake) is never a handle.
+inline std::uint16_t generationIn(HandleValue handle) {
+    return static_cast<std::uint16_t>((handle >> generationShift) - 1);
+}
+
+// The word of an open slot of that handle and kind, without uses.
+inline SlotWord openWord(HandleValue handle, RecordKind kind) {
+    return static_cast<SlotWord>(generationIn(handle)) << generationShift |
+           static_cast<SlotWord>(kind) << kindShift;
+}
+
+// The whole check, for a handle the fast path did not take: most often
+// why a use cannot begin.
+HandleLookup beginUseSlow(HandleValue handle, RecordKind kind) noexcept;
+void wakeClosers() noexcept;
+
+}  // namespace detail
+
+// Begins a use: the record stays until endUse(). Inline, one compare-and-
+// swap: every export that takes a handle runs it.
+inline HandleLookup beginUse(HandleValue handle, RecordKind kind) noexcept {
+    detail::Slot* slot = detail::slotOf(handle);
+    if (slot != nullptr) {
+        const detail::SlotWord open = detail::openWord(handle, kind);
+        detail::SlotWord word = slot->word.load(std::memory_order_acquire);
+        while ((word & ~detail::useMask) == open && (word & detail::useMask) != detail::useMask) {
+            if (slot->word.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
+                                                 std::memory_order_acquire))
+                return {slot->record, HandleCheck::open, kind};
+        }
+    }
+    return detail::beginUseSlow(handle, kind);
+}
+
+inline void endUse(HandleValue handle) noexcept {
+    detail::Slot* slot = detail::slotOf(handle);
+    if (slot == nullptr) return;
+    const detail::SlotWord before = slot->word.fetch_sub(1, std::memory_order_acq_rel);
+    // The last use of a handle taken out: its close waits for this.
+    if ((before & detail::takenOutBit) != 0 && (before & detail::useMask) == 1)
+        detail::wakeClosers();
+}
 
 // For a close: takes the handle out (later lookups find it closed) and
 // gives its record. The slot stays taken until freeHandle().

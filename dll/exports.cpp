@@ -34,13 +34,15 @@ extern "C" {
 // Frame
 
 ZV_SHARED_API int ZV_CDECL net_init(void) {
-    const ExportTrace trace("net_init");  // reads the log's settings, once per process
+    const ExportTrace trace("net_init");
+    trace.called();  // reads the log's settings, once per process
     guarded([] { zv::startSdk(); });
     return trace.result(ZV_ALWAYS_ZERO);
 }
 
 ZV_SHARED_API int ZV_CDECL net_uninit(void) {
     const ExportTrace trace("net_uninit");
+    trace.called();
     // It waits for the closes deferred from frame callbacks, maybe this one's.
     if (zv::insideFrameCallback())
         return trace.result(refused(ZV_TRUTH_REFUSED, "called from inside a frame callback"));
@@ -52,6 +54,7 @@ ZV_SHARED_API int ZV_CDECL net_uninit(void) {
 
 ZV_SHARED_API const char* ZV_CDECL net_vendorGet(void) {
     const ExportTrace trace("net_vendorGet");
+    trace.called();
     return trace.result(static_cast<const char*>(zv::vendorTag));
 }
 
@@ -59,8 +62,9 @@ ZV_SHARED_API const char* ZV_CDECL net_vendorGet(void) {
 
 ZV_SHARED_API ZvDeviceLogin* ZV_CDECL net_login(const char* address, const char* userName,
                                                 const char* password) {
-    const ExportTrace trace("net_login",
-                            {{"address", address}, {"user", userName}, Arg::secret("password")});
+    const ExportTrace trace("net_login");
+    if (trace.tracing())
+        trace.called({{"address", address}, {"user", userName}, Arg::secret("password")});
     if (userName == nullptr || password == nullptr)
         return trace.result(refused<ZvDeviceLogin*>(nullptr, "no user name or no password"));
     zv::noteVendorReach();
@@ -69,22 +73,26 @@ ZV_SHARED_API ZvDeviceLogin* ZV_CDECL net_login(const char* address, const char*
 }
 
 ZV_SHARED_API void ZV_CDECL net_logout(ZvDeviceLogin* login) {
-    const ExportTrace trace("net_logout", {{"login", login}});
+    const ExportTrace trace("net_logout");
+    if (trace.tracing()) trace.called({{"login", login}});
     zv::logoutHandle(login);
     trace.done();
 }
 
 ZV_SHARED_API int ZV_CDECL net_hello(ZvDeviceLogin* login) {
-    const ExportTrace trace("net_hello", {{"login", login}});
+    const ExportTrace trace("net_hello");
+    if (trace.tracing()) trace.called({{"login", login}});
     return trace.result(withRecord(RecordKind::login, login, ZV_FAILED, zv::hello));
 }
 
 ZV_SHARED_API int ZV_CDECL net_deviceQuery(ZvDeviceLogin* login, int32_t, int32_t, int32_t,
                                            char* buffer, uint32_t capacity, uint32_t* length) {
-    const ExportTrace trace("net_deviceQuery", {{"login", login},
-                                                {"buffer", static_cast<const void*>(buffer)},
-                                                {"capacity", capacity},
-                                                {"length", length}});
+    const ExportTrace trace("net_deviceQuery");
+    if (trace.tracing())
+        trace.called({{"login", login},
+                      {"buffer", static_cast<const void*>(buffer)},
+                      {"capacity", capacity},
+                      {"length", length}});
     if (buffer == nullptr) return trace.result(refused(ZV_FAILED, "no output buffer"));
     const int result =
         withRecord(RecordKind::login, login, ZV_FAILED, [&](const DeviceLogin& record) {
@@ -99,12 +107,14 @@ ZV_SHARED_API int ZV_CDECL net_deviceQuery(ZvDeviceLogin* login, int32_t, int32_
 ZV_SHARED_API ZvStreamHandle* ZV_CDECL net_realOpen(ZvDeviceLogin* login, int32_t channel, int32_t,
                                                     void* window, ZvFrameCallback frameCallback,
                                                     int32_t, int32_t* status, void* userData) {
-    const ExportTrace trace("net_realOpen", {{"login", login},
-                                             {"channel", channel},
-                                             {"window", window},
-                                             {"frameCallback", codeAddress(frameCallback)},
-                                             {"status", status},
-                                             {"userData", userData}});
+    const ExportTrace trace("net_realOpen");
+    if (trace.tracing())
+        trace.called({{"login", login},
+                      {"channel", channel},
+                      {"window", window},
+                      {"frameCallback", codeAddress(frameCallback)},
+                      {"status", status},
+                      {"userData", userData}});
     // Nothing opened for an unusable login, and the status says so.
     if (status != nullptr) *status = ZV_OPEN_NOTHING;
     ZvStreamHandle* stream =
@@ -120,9 +130,10 @@ ZV_SHARED_API ZvStreamHandle* ZV_CDECL net_realOpenXlate(ZvDeviceLogin* login, i
                                                          int32_t, int32_t, int32_t, int32_t,
                                                          int32_t, int32_t, int32_t, int32_t,
                                                          void* userData) {
-    const ExportTrace trace(
-        "net_realOpenXlate",
-        {{"login", login}, {"channel", channel}, {"window", window}, {"userData", userData}});
+    const ExportTrace trace("net_realOpenXlate");
+    if (trace.tracing())
+        trace.called(
+            {{"login", login}, {"channel", channel}, {"window", window}, {"userData", userData}});
     return trace.result(
         withRecord(RecordKind::login, login, nullptr, [&](const DeviceLogin& record) {
             return toHandle(zv::openLive(record, channel, window, nullptr, nullptr, userData));
@@ -130,14 +141,15 @@ ZV_SHARED_API ZvStreamHandle* ZV_CDECL net_realOpenXlate(ZvDeviceLogin* login, i
 }
 
 ZV_SHARED_API void ZV_CDECL net_realClose(ZvStreamHandle* stream) {
-    const ExportTrace trace("net_realClose", {{"stream", stream}});
+    const ExportTrace trace("net_realClose");
+    if (trace.tracing()) trace.called({{"stream", stream}});
     zv::closeLiveHandle(stream);
     trace.done();
 }
 
 ZV_SHARED_API int ZV_CDECL net_realPtzControl(ZvStreamHandle* stream, int32_t code, int32_t value) {
-    const ExportTrace trace("net_realPtzControl",
-                            {{"stream", stream}, {"code", code}, {"value", value}});
+    const ExportTrace trace("net_realPtzControl");
+    if (trace.tracing()) trace.called({{"stream", stream}, {"code", code}, {"value", value}});
     return trace.result(withRecord(
         RecordKind::live, stream, ZV_FAILED,
         [&](const StreamHandle& record) { return zv::ptzControl(record, code, value); }));
@@ -146,12 +158,14 @@ ZV_SHARED_API int ZV_CDECL net_realPtzControl(ZvStreamHandle* stream, int32_t co
 ZV_SHARED_API int ZV_CDECL net_realPtzPresetAndCruise(int32_t, ZvStreamHandle* stream,
                                                       int32_t selector, int32_t code, int32_t value,
                                                       int32_t cruiseRoute, int32_t cruisePoint) {
-    const ExportTrace trace("net_realPtzPresetAndCruise", {{"stream", stream},
-                                                           {"selector", selector},
-                                                           {"code", code},
-                                                           {"value", value},
-                                                           {"cruiseRoute", cruiseRoute},
-                                                           {"cruisePoint", cruisePoint}});
+    const ExportTrace trace("net_realPtzPresetAndCruise");
+    if (trace.tracing())
+        trace.called({{"stream", stream},
+                      {"selector", selector},
+                      {"code", code},
+                      {"value", value},
+                      {"cruiseRoute", cruiseRoute},
+                      {"cruisePoint", cruisePoint}});
     return trace.result(
         withRecord(RecordKind::live, stream, ZV_TRUTH_REFUSED, [&](const StreamHandle& record) {
             return zv::ptzPresetAndCruise(record, selector, code, value, cruiseRoute, cruisePoint);
@@ -162,11 +176,13 @@ ZV_SHARED_API int ZV_CDECL net_realPtzPresetAndCruise(int32_t, ZvStreamHandle* s
 ZV_SHARED_API int ZV_CDECL net_remoteControl(ZvDeviceLogin* login, ZvStreamHandle* stream,
                                              int32_t type, int32_t target, int32_t,
                                              int32_t levelStep) {
-    const ExportTrace trace("net_remoteControl", {{"login", login},
-                                                  {"stream", stream},
-                                                  {"type", type},
-                                                  {"target", target},
-                                                  {"levelStep", levelStep}});
+    const ExportTrace trace("net_remoteControl");
+    if (trace.tracing())
+        trace.called({{"login", login},
+                      {"stream", stream},
+                      {"type", type},
+                      {"target", target},
+                      {"levelStep", levelStep}});
     return trace.result(
         withRecord(RecordKind::live, stream, ZV_FAILED, [&](const StreamHandle& record) {
             return zv::remoteControl(sdkUserIdOf(login), record, type, target, levelStep);
@@ -175,9 +191,10 @@ ZV_SHARED_API int ZV_CDECL net_remoteControl(ZvDeviceLogin* login, ZvStreamHandl
 
 ZV_SHARED_API int ZV_CDECL net_realCapture(ZvDeviceLogin* login, ZvStreamHandle* stream,
                                            const char* fileName, int32_t channel) {
-    const ExportTrace trace(
-        "net_realCapture",
-        {{"login", login}, {"stream", stream}, {"fileName", fileName}, {"channel", channel}});
+    const ExportTrace trace("net_realCapture");
+    if (trace.tracing())
+        trace.called(
+            {{"login", login}, {"stream", stream}, {"fileName", fileName}, {"channel", channel}});
     if (fileName == nullptr) return trace.result(refused(ZV_FAILED, "no file name"));
     return trace.result(
         withRecord(RecordKind::live, stream, ZV_FAILED, [&](const StreamHandle& record) {
@@ -187,9 +204,9 @@ ZV_SHARED_API int ZV_CDECL net_realCapture(ZvDeviceLogin* login, ZvStreamHandle*
 
 ZV_SHARED_API int ZV_CDECL net_rigisterDrawFun(ZvStreamHandle* stream, void* drawCallback,
                                                void* drawUser) {
-    const ExportTrace trace(
-        "net_rigisterDrawFun",
-        {{"stream", stream}, {"drawCallback", drawCallback}, {"drawUser", drawUser}});
+    const ExportTrace trace("net_rigisterDrawFun");
+    if (trace.tracing())
+        trace.called({{"stream", stream}, {"drawCallback", drawCallback}, {"drawUser", drawUser}});
     return trace.result(
         withRecord(RecordKind::live, stream, ZV_FAILED, [&](const StreamHandle& record) {
             return zv::registerDrawCallback(record, drawCallback, drawUser);
@@ -203,13 +220,15 @@ ZV_SHARED_API ZvStreamHandle* ZV_CDECL net_archiveOpen(ZvDeviceLogin* login, con
                                                        uint32_t endTime, void* window,
                                                        ZvFrameCallback frameCallback, int32_t,
                                                        void* userData) {
-    const ExportTrace trace("net_archiveOpen", {{"login", login},
-                                                {"channel", channel},
-                                                {"startTime", startTime},
-                                                {"endTime", endTime},
-                                                {"window", window},
-                                                {"frameCallback", codeAddress(frameCallback)},
-                                                {"userData", userData}});
+    const ExportTrace trace("net_archiveOpen");
+    if (trace.tracing())
+        trace.called({{"login", login},
+                      {"channel", channel},
+                      {"startTime", startTime},
+                      {"endTime", endTime},
+                      {"window", window},
+                      {"frameCallback", codeAddress(frameCallback)},
+                      {"userData", userData}});
     if (channel == nullptr)
         return trace.result(refused<ZvStreamHandle*>(nullptr, "no channel text"));
     return trace.result(
@@ -220,13 +239,15 @@ ZV_SHARED_API ZvStreamHandle* ZV_CDECL net_archiveOpen(ZvDeviceLogin* login, con
 }
 
 ZV_SHARED_API int ZV_CDECL net_archiveClose(ZvStreamHandle* stream) {
-    const ExportTrace trace("net_archiveClose", {{"stream", stream}});
+    const ExportTrace trace("net_archiveClose");
+    if (trace.tracing()) trace.called({{"stream", stream}});
     zv::closePlaybackHandle(stream);
     return trace.result(ZV_ALWAYS_ZERO);
 }
 
 ZV_SHARED_API int ZV_CDECL net_archiveSeek(ZvStreamHandle* stream, int32_t seekTime) {
-    const ExportTrace trace("net_archiveSeek", {{"stream", stream}, {"seekTime", seekTime}});
+    const ExportTrace trace("net_archiveSeek");
+    if (trace.tracing()) trace.called({{"stream", stream}, {"seekTime", seekTime}});
     // No calendar time exists for a moment before 1970.
     if (seekTime < 0)
         return trace.result(refused(ZV_TRANSPORT_NOT_SENT, "a seek time before 1970"));
@@ -238,42 +259,49 @@ ZV_SHARED_API int ZV_CDECL net_archiveSeek(ZvStreamHandle* stream, int32_t seekT
 // One entry point under two names; it reads nothing.
 ZV_SHARED_API int ZV_CDECL net_archiveGetState(void) {
     const ExportTrace trace("net_archiveGetState");
+    trace.called();
     return trace.result(ZV_ALWAYS_ZERO);
 }
 ZV_SHARED_API int ZV_CDECL net_archiveSetState(void) ZV_ALIAS_OF("net_archiveGetState");
 
 ZV_SHARED_API int ZV_CDECL net_archivePlay(ZvStreamHandle* stream) {
-    const ExportTrace trace("net_archivePlay", {{"stream", stream}});
+    const ExportTrace trace("net_archivePlay");
+    if (trace.tracing()) trace.called({{"stream", stream}});
     return trace.result(
         withRecord(RecordKind::playback, stream, ZV_TRANSPORT_NOT_SENT, zv::playbackPlay));
 }
 
 ZV_SHARED_API int ZV_CDECL net_archivePause(ZvStreamHandle* stream) {
-    const ExportTrace trace("net_archivePause", {{"stream", stream}});
+    const ExportTrace trace("net_archivePause");
+    if (trace.tracing()) trace.called({{"stream", stream}});
     return trace.result(
         withRecord(RecordKind::playback, stream, ZV_TRANSPORT_NOT_SENT, zv::playbackPause));
 }
 
 ZV_SHARED_API int ZV_CDECL net_archivePlayFast(ZvStreamHandle* stream) {
-    const ExportTrace trace("net_archivePlayFast", {{"stream", stream}});
+    const ExportTrace trace("net_archivePlayFast");
+    if (trace.tracing()) trace.called({{"stream", stream}});
     return trace.result(
         withRecord(RecordKind::playback, stream, ZV_TRANSPORT_NOT_SENT, zv::playbackFast));
 }
 
 ZV_SHARED_API int ZV_CDECL net_archivePlaySlow(ZvStreamHandle* stream) {
-    const ExportTrace trace("net_archivePlaySlow", {{"stream", stream}});
+    const ExportTrace trace("net_archivePlaySlow");
+    if (trace.tracing()) trace.called({{"stream", stream}});
     return trace.result(
         withRecord(RecordKind::playback, stream, ZV_TRANSPORT_NOT_SENT, zv::playbackSlow));
 }
 
 ZV_SHARED_API int ZV_CDECL net_archiveStep(ZvStreamHandle* stream) {
-    const ExportTrace trace("net_archiveStep", {{"stream", stream}});
+    const ExportTrace trace("net_archiveStep");
+    if (trace.tracing()) trace.called({{"stream", stream}});
     return trace.result(
         withRecord(RecordKind::playback, stream, ZV_TRANSPORT_NOT_SENT, zv::playbackStep));
 }
 
 ZV_SHARED_API int ZV_CDECL net_archiveCapPic(ZvStreamHandle* stream, const char* fileName) {
-    const ExportTrace trace("net_archiveCapPic", {{"stream", stream}, {"fileName", fileName}});
+    const ExportTrace trace("net_archiveCapPic");
+    if (trace.tracing()) trace.called({{"stream", stream}, {"fileName", fileName}});
     if (fileName == nullptr) return trace.result(refused(ZV_TRANSPORT_NOT_SENT, "no file name"));
     return trace.result(withRecord(
         RecordKind::playback, stream, ZV_TRANSPORT_NOT_SENT,
@@ -281,7 +309,8 @@ ZV_SHARED_API int ZV_CDECL net_archiveCapPic(ZvStreamHandle* stream, const char*
 }
 
 ZV_SHARED_API int ZV_CDECL net_archiveGetCurPlayTime(ZvStreamHandle* stream) {
-    const ExportTrace trace("net_archiveGetCurPlayTime", {{"stream", stream}});
+    const ExportTrace trace("net_archiveGetCurPlayTime");
+    if (trace.tracing()) trace.called({{"stream", stream}});
     return trace.result(withRecord(
         RecordKind::playback, stream, ZV_POSITION_UNKNOWN,
         [](const StreamHandle& record) { return static_cast<int>(zv::playbackPosition(record)); }));

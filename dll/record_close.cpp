@@ -1,8 +1,8 @@
 #include "dll/record_close.h"
 
 #include "core/deferred_work.h"
+#include "core/frame_callbacks.h"
 #include "core/handle_registry.h"
-#include "core/platform.h"
 #include "dll/export_guard.h"
 #include "live/live_stream.h"
 #include "playback/playback_stream.h"
@@ -47,14 +47,14 @@ void defer(DeferredJob job, void* record, HandleValue handle) {
 
 }  // namespace
 
-bool insideFrameCallback() noexcept { return threadState().frameCallbackStream != nullptr; }
+bool insideFrameCallback() noexcept { return frameCallbackOfThisThread() != nullptr; }
 
 void closeLiveHandle(ZvStreamHandle* stream) noexcept {
     if (stream == nullptr) return;
     const HandleLookup taken = takeOutChecked(stream, RecordKind::live);
     if (taken.check != HandleCheck::open) return;
     auto& record = *static_cast<StreamHandle*>(taken.record);
-    if (threadState().frameCallbackStream != &record) {
+    if (frameCallbackOfThisThread() != &record) {
         finish<StreamHandle, closeLive>(&record, record.handle);
         return;
     }

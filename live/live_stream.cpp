@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/frame_callbacks.h"
 #include "core/log/field_log.h"
 #include "core/log/vendor_call.h"
 #include "core/sdk/hcnetsdk.h"
@@ -60,6 +61,7 @@ StreamHandle* openLive(const DeviceLogin& login, std::int32_t channel, void* win
         return nullptr;
     }
     if (frameCallback != nullptr) {
+        decodedStreamOpened();
         const sdk::Bool registered =
             NET_DVR_SetRealDataCallBack(stream->sdkHandle, onStreamData, stream);
         log::sdkCall("NET_DVR_SetRealDataCallBack",
@@ -99,7 +101,9 @@ void closeLive(StreamHandle& stream) {
     if (stream.frameCallback != nullptr) writeStatistics(stream);
     log::info() << "closed live stream=" << log::address(shownHandle(stream.handle))
                 << " (play handle " << stream.sdkHandle << ")";
+    const bool decoded = stream.frameCallback != nullptr;
     delete &stream;
+    if (decoded) decodedStreamFreed();
 }
 
 }  // namespace zv

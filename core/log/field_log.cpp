@@ -46,16 +46,13 @@ void flushRepeats() noexcept {
     if (enabled(LogLevel::error)) sink.flushRepeats();
 }
 
-PartScope::PartScope(const char* part, bool loggingOn) noexcept : active(loggingOn) {
-    if (!active) return;
+void PartScope::enter(const char* part) noexcept {
     const char*& threadPart = threadState().logPart;
     previous = threadPart;
     threadPart = part;
 }
 
-PartScope::~PartScope() {
-    if (active) threadState().logPart = previous;
-}
+void PartScope::leave() noexcept { threadState().logPart = previous; }
 
 const char* currentPart() noexcept {
     const char* part = threadState().logPart;

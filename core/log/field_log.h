@@ -52,12 +52,19 @@ void flushRepeats() noexcept;
 // A scope made while logging is off touches nothing.
 class PartScope {
 public:
-    PartScope(const char* part, bool loggingOn) noexcept;
-    ~PartScope();
+    PartScope(const char* part, bool loggingOn) noexcept : active(loggingOn) {
+        if (active) enter(part);
+    }
+    ~PartScope() {
+        if (active) leave();
+    }
     PartScope(const PartScope&) = delete;
     PartScope& operator=(const PartScope&) = delete;
 
 private:
+    void enter(const char* part) noexcept;
+    void leave() noexcept;
+
     const char* previous = nullptr;
     bool active;
 };
