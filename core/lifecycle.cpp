@@ -2,8 +2,7 @@
 
 #include "core/handle_registry.h"
 #include "core/log/field_log.h"
-#include "core/log/vendor_call.h"
-#include "core/sdk/hcnetsdk.h"
+#include "core/sdk/network_calls.h"
 
 namespace zv {
 
@@ -17,12 +16,8 @@ void detail::reportSdkNotStarted() noexcept {
 void startSdk() {
     if (detail::sdkStarted.exchange(true))
         log::info() << "net_init again without net_uninit: the vendor library is started again";
-    const sdk::Bool started = NET_DVR_Init();
-    log::sdkCall("NET_DVR_Init", {}, started, started == 0,
-                 "the calls that reach the device will fail");
-    const sdk::Bool set = NET_DVR_SetConnectTime(connectWaitMs, connectAttempts);
-    log::sdkCall("NET_DVR_SetConnectTime",
-                 {{"waitMs", connectWaitMs}, {"attempts", connectAttempts}}, set, set == 0);
+    sdk::init("the calls that reach the device will fail");
+    sdk::setConnectTime(connectWaitMs, connectAttempts);
 }
 
 int stopSdk() {
@@ -37,9 +32,7 @@ int stopSdk() {
                          << open.liveStreams << ", playbacks " << open.playbacks
                          << "; none is closed";
     }
-    const sdk::Bool stopped = NET_DVR_Cleanup();
-    log::sdkCall("NET_DVR_Cleanup", {}, stopped, stopped == 0);
-    return stopped;
+    return sdk::cleanup();
 }
 
 }  // namespace zv

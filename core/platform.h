@@ -182,7 +182,7 @@ private:
 
 // What the calling thread is doing inside the plug-in, one record a thread.
 struct ThreadState {
-    const char* logPart = nullptr;  // the part that the field log's lines name
+    const char* logEntry = nullptr;  // the entry point that the field log's lines name
     // The stream whose frame callback this thread is running, if any.
     const void* frameCallbackStream = nullptr;
 };

@@ -20,8 +20,8 @@ struct StreamHandle {
     void* window = nullptr;                // the host's display window
     void* userData = nullptr;              // handed back with every frame
     ZvFrameCallback frameCallback = nullptr;
-    // Set once by the closing export; the stream-data callback polls it
-    // between retries, so every read must see the latest value.
+    // Live only: set once by the closing export; the stream-data callback
+    // polls it between retries, so every read must see the latest value.
     std::atomic<std::uint8_t> stopping{0};
     // Set by a close from inside the stream's own frame callback, on that
     // callback's thread: no later frame reaches the host. Only the decoder's

@@ -93,7 +93,7 @@ Result refusedHandle(Result failure, Handle* handle, const HandleLookup& lookup,
         line << handleName(handle) << "=" << log::address(handle);
         switch (lookup.check) {
         case HandleCheck::wrongKind:
-            line << " is " << kindName(lookup.kind) << " given to " << log::currentPart()
+            line << " is " << kindName(lookup.kind) << " given to " << log::currentEntry()
                  << ", which takes " << kindName(wanted);
             break;
         case HandleCheck::busy: line << " is in use by too many calls at once"; break;

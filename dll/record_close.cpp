@@ -28,12 +28,12 @@ void finish(void* record, HandleValue handle) {
 
 // The closes run on the plug-in's thread; their lines name the export.
 void deferredLiveClose(void* record, HandleValue handle) {
-    const log::PartScope part("net_realClose (deferred)", log::enabled(log::LogLevel::error));
+    const log::EntryScope entry("net_realClose (deferred)", log::enabled(log::LogLevel::error));
     finish<StreamHandle, closeLive>(record, handle);
 }
 
 void deferredLogout(void* record, HandleValue handle) {
-    const log::PartScope part("net_logout (deferred)", log::enabled(log::LogLevel::error));
+    const log::EntryScope entry("net_logout (deferred)", log::enabled(log::LogLevel::error));
     finish<DeviceLogin, logout>(record, handle);
 }
 

@@ -2,7 +2,7 @@
 # Builds a native Release build of its own (build/bench) and runs every
 # benchmark program in it (bench_*). Arguments go to each program, for
 # example --benchmark_filter=packet. bench_catalogue prints the catalogue's
-# table (net_deviceQuery against the limit and xmlrpc-c) and writes it to
+# table (net_deviceQuery against the plain writer and xmlrpc-c) and writes it to
 # build/bench/results.md.
 #
 # Then the 32-bit product: the DLL of this tree (build/bench/win32) and the
@@ -77,10 +77,17 @@ commit=$(git rev-parse --short HEAD)
 load_before=$(uptime)
 new_dll=$(winepath -w "$PWD/$windows/zvPlugin.dll")
 old_dll=$(winepath -w "$PWD/$baseline/win32/zvPlugin.dll")
-table=$(cd "$windows" && wine bench_catalogue_dll.exe "new=$new_dll" "$baseline_commit=$old_dll")
+# Through the check that the benchmark ran to its end (its goals line): a
+# crash under Wine can exit with 0.
+wine_run=$PWD/tests/support/wine_run.py
+table=$(cd "$windows" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d" \
+  python3 "$wine_run" --closing 'Goals: .*' -- \
+  bench_catalogue_dll.exe "new=$new_dll" "$baseline_commit=$old_dll")
 # The log stays off for the exports' costs, whatever the caller's environment.
 exports=$(cd "$windows" && env -u ZV_LOG -u ZV_LOG_FILE -u ZV_LOG_MAX_KB \
-  wine bench_export_dll.exe "new=$new_dll" "$baseline_commit=$old_dll")
+  WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d" \
+  python3 "$wine_run" --closing 'Goal: .*' -- \
+  bench_export_dll.exe "new=$new_dll" "$baseline_commit=$old_dll")
 load_after=$(uptime)
 section="## 32-bit DLL under Wine
 

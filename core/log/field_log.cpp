@@ -14,7 +14,7 @@ std::atomic<int> activeLevel{unread};
 
 namespace {
 
-constexpr char defaultPart[] = "plug-in";
+constexpr char defaultEntry[] = "plug-in";
 
 // Constant-initialised: nothing runs when the library loads.
 std::mutex settingsMutex;
@@ -46,28 +46,28 @@ void flushRepeats() noexcept {
     if (enabled(LogLevel::error)) sink.flushRepeats();
 }
 
-void PartScope::enter(const char* part) noexcept {
-    const char*& threadPart = threadState().logPart;
-    previous = threadPart;
-    threadPart = part;
+void EntryScope::enter(const char* entry) noexcept {
+    const char*& threadEntry = threadState().logEntry;
+    previous = threadEntry;
+    threadEntry = entry;
 }
 
-void PartScope::leave() noexcept { threadState().logPart = previous; }
+void EntryScope::leave() noexcept { threadState().logEntry = previous; }
 
-const char* currentPart() noexcept {
-    const char* part = threadState().logPart;
-    return part != nullptr ? part : defaultPart;
+const char* currentEntry() noexcept {
+    const char* entry = threadState().logEntry;
+    return entry != nullptr ? entry : defaultEntry;
 }
 
 Line::Line(LogLevel level) noexcept {
-    if (enabled(level)) begin(level, currentPart());
+    if (enabled(level)) begin(level, currentEntry());
 }
 
-void Line::begin(LogLevel level, const char* part) {
+void Line::begin(LogLevel level, const char* entry) {
     isActive = true;
     writeStamp(line);
     bodyFrom = line.size();
-    line.text(levelName(level)).text(" ").text(part).text(": ");
+    line.text(levelName(level)).text(" ").text(entry).text(": ");
     headSize = line.size() - bodyFrom;
 }
 
