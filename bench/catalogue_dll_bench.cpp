@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/plugin_dll.h"
 #include "bench/row_rate.h"
 #include "standin/zvsim.h"
 #include "tests/support/channel_device.h"
@@ -50,26 +51,14 @@ struct Plugin {
     std::vector<double> longest;
 };
 
-template <typename Function>
-bool resolve(HMODULE module, const char* name, Function& function) {
-    const FARPROC address = GetProcAddress(module, name);
-    if (address == nullptr) return false;
-    function = reinterpret_cast<Function>(reinterpret_cast<void*>(address));
-    return true;
-}
-
 bool load(Plugin& plugin) {
-    plugin.module = LoadLibraryA(plugin.path.c_str());
-    if (plugin.module == nullptr) {
-        std::fprintf(stderr, "cannot load %s (error %lu)\n", plugin.path.c_str(),
-                     static_cast<unsigned long>(GetLastError()));
-        return false;
-    }
-    if (!resolve(plugin.module, "net_init", plugin.init) ||
-        !resolve(plugin.module, "net_uninit", plugin.uninit) ||
-        !resolve(plugin.module, "net_login", plugin.login) ||
-        !resolve(plugin.module, "net_logout", plugin.logout) ||
-        !resolve(plugin.module, "net_deviceQuery", plugin.query)) {
+    plugin.module = loadPluginDll(plugin.path.c_str());
+    if (plugin.module == nullptr) return false;
+    if (!resolveExport(plugin.module, "net_init", plugin.init) ||
+        !resolveExport(plugin.module, "net_uninit", plugin.uninit) ||
+        !resolveExport(plugin.module, "net_login", plugin.login) ||
+        !resolveExport(plugin.module, "net_logout", plugin.logout) ||
+        !resolveExport(plugin.module, "net_deviceQuery", plugin.query)) {
         std::fprintf(stderr, "%s lacks a catalogue export\n", plugin.path.c_str());
         return false;
     }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/plugin_dll.h"
 #include "standin/zvsim.h"
 #include "zvplugin.h"
 
@@ -51,29 +52,19 @@ struct Plugin {
     ZvStreamHandle* playback = nullptr;
 };
 
-template <typename Function>
-bool resolve(HMODULE module, const char* name, Function& function) {
-    const FARPROC found = GetProcAddress(module, name);
-    if (found == nullptr) return false;
-    function = reinterpret_cast<Function>(reinterpret_cast<void*>(found));
-    return true;
-}
-
 bool load(Plugin& plugin) {
-    plugin.module = LoadLibraryA(plugin.path.c_str());
-    if (plugin.module == nullptr) {
-        std::fprintf(stderr, "cannot load %s (error %lu)\n", plugin.path.c_str(),
-                     static_cast<unsigned long>(GetLastError()));
-        return false;
-    }
+    plugin.module = loadPluginDll(plugin.path.c_str());
+    if (plugin.module == nullptr) return false;
     const HMODULE m = plugin.module;
-    if (!resolve(m, "net_init", plugin.init) || !resolve(m, "net_uninit", plugin.uninit) ||
-        !resolve(m, "net_login", plugin.login) || !resolve(m, "net_logout", plugin.logout) ||
-        !resolve(m, "net_hello", plugin.hello) ||
-        !resolve(m, "net_archiveOpen", plugin.archiveOpen) ||
-        !resolve(m, "net_archiveClose", plugin.archiveClose) ||
-        !resolve(m, "net_archiveSeek", plugin.archiveSeek) ||
-        !resolve(m, "net_archiveGetCurPlayTime", plugin.archivePosition)) {
+    if (!resolveExport(m, "net_init", plugin.init) ||
+        !resolveExport(m, "net_uninit", plugin.uninit) ||
+        !resolveExport(m, "net_login", plugin.login) ||
+        !resolveExport(m, "net_logout", plugin.logout) ||
+        !resolveExport(m, "net_hello", plugin.hello) ||
+        !resolveExport(m, "net_archiveOpen", plugin.archiveOpen) ||
+        !resolveExport(m, "net_archiveClose", plugin.archiveClose) ||
+        !resolveExport(m, "net_archiveSeek", plugin.archiveSeek) ||
+        !resolveExport(m, "net_archiveGetCurPlayTime", plugin.archivePosition)) {
         std::fprintf(stderr, "%s lacks an export\n", plugin.path.c_str());
         return false;
     }
