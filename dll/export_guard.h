@@ -87,8 +87,8 @@ inline const char* nullHandleText(ZvStreamHandle*) { return "no stream handle"; 
 // names the export, the handle and what is wrong; nothing of the record is
 // read.
 template <typename Result, typename Handle>
-Result refusedHandle(Result failure, Handle* handle, const HandleLookup& lookup,
-                     RecordKind wanted) noexcept {
+Result refusedHandle(Result failure, Handle* handle, const HandleLookup& lookup, RecordKind wanted,
+                     const char* consequence = "nothing done") noexcept {
     if (log::Line line = log::error(); line.active()) {
         line << handleName(handle) << "=" << log::address(handle);
         switch (lookup.check) {
@@ -100,7 +100,7 @@ Result refusedHandle(Result failure, Handle* handle, const HandleLookup& lookup,
         case HandleCheck::notOpen:
         case HandleCheck::open: line << " was closed earlier or never opened"; break;
         }
-        line << ": nothing done";
+        line << ": " << consequence;
     }
     return failure;
 }
@@ -146,7 +146,8 @@ inline std::int32_t sdkUserIdOf(ZvDeviceLogin* login) {
     if (login == nullptr) return noSdkUser;
     const RecordUse use(login, RecordKind::login);
     if (use.result().check != HandleCheck::open)
-        return refusedHandle(noSdkUser, login, use.result(), RecordKind::login);
+        return refusedHandle(noSdkUser, login, use.result(), RecordKind::login,
+                             "the vendor library gets no user");
     return static_cast<const DeviceLogin*>(use.result().record)->sdkUserId;
 }
 

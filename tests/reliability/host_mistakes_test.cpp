@@ -244,7 +244,8 @@ TEST_F(HostMistakesTest, ClosedHandlesGetTheNullHandlesResult) {
                   zvsim::callsOf("NET_DVR_ClientSetVideoEffect").size() +
                   zvsim::callsOf("NET_DVR_RemoteControl").size(),
               1u);
-    expectLine(notOpen("net_remoteControl", "login", loggedOut));
+    expectLine("error net_remoteControl: login=" + shown(loggedOut) +
+               " was closed earlier or never opened: the vendor library gets no user");
     net_logout(loggedOut);  // a second logout
     expectLine(notOpen("net_logout", "login", loggedOut));
     net_realClose(open);
