@@ -35,32 +35,19 @@ constexpr char address[] = "zv://192.0.2.10:8000";
 constexpr std::uint32_t rangeStart = 1719835200u;
 constexpr std::uint32_t rangeEnd = 1719838800u;
 
-struct Plugin {
-    std::string label;
-    std::string path;
-    HMODULE module = nullptr;
-    ZvNetInitFn init = nullptr;
-    ZvNetUninitFn uninit = nullptr;
-    ZvNetLoginFn login = nullptr;
-    ZvNetLogoutFn logout = nullptr;
+struct Plugin : PluginDll {
     ZvNetHelloFn hello = nullptr;
     ZvNetArchiveOpenFn archiveOpen = nullptr;
     ZvNetArchiveCloseFn archiveClose = nullptr;
     ZvNetArchiveSeekFn archiveSeek = nullptr;
     ZvNetArchiveGetCurPlayTimeFn archivePosition = nullptr;
-    ZvDeviceLogin* device = nullptr;
     ZvStreamHandle* playback = nullptr;
 };
 
 bool load(Plugin& plugin) {
-    plugin.module = loadPluginDll(plugin.path.c_str());
-    if (plugin.module == nullptr) return false;
+    if (!loadPluginDll(plugin)) return false;
     const HMODULE m = plugin.module;
-    if (!resolveExport(m, "net_init", plugin.init) ||
-        !resolveExport(m, "net_uninit", plugin.uninit) ||
-        !resolveExport(m, "net_login", plugin.login) ||
-        !resolveExport(m, "net_logout", plugin.logout) ||
-        !resolveExport(m, "net_hello", plugin.hello) ||
+    if (!resolveExport(m, "net_hello", plugin.hello) ||
         !resolveExport(m, "net_archiveOpen", plugin.archiveOpen) ||
         !resolveExport(m, "net_archiveClose", plugin.archiveClose) ||
         !resolveExport(m, "net_archiveSeek", plugin.archiveSeek) ||
@@ -162,13 +149,9 @@ int main(int argc, char** argv) {
     int rounds = 200;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        const auto equals = argument.find('=');
         if (argument.rfind("--rounds=", 0) == 0) {
             rounds = std::max(1, std::atoi(argument.c_str() + 9));
-        } else if (equals != std::string::npos && equals > 0 && argument[0] != '-') {
-            Plugin plugin;
-            plugin.label = argument.substr(0, equals);
-            plugin.path = argument.substr(equals + 1);
+        } else if (Plugin plugin; takeLabelledPath(argument, plugin)) {
             plugins.push_back(plugin);
         } else {
             return usage(argv[0]);
