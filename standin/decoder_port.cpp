@@ -69,8 +69,8 @@ void add(ZvsimFrameCounts& to, const ZvsimFrameCounts& from) {
 
 }  // namespace
 
-zv::decoder::DecodedFrameInfo* FrameLedger::count(const void* user,
-                                                  zv::decoder::DecodedFrameInfo* info) {
+zv::decoder::DecodedFrameInfo* FrameTally::count(const void* user,
+                                                 zv::decoder::DecodedFrameInfo* info) {
     if (user != countedUser) {
         settle();
         countedUser = user;
@@ -102,7 +102,7 @@ zv::decoder::DecodedFrameInfo* FrameLedger::count(const void* user,
     return info;
 }
 
-void FrameLedger::settle() {
+void FrameTally::settle() {
     const ZvsimFrameCounts none{};
     if (std::memcmp(&frames, &none, sizeof none) == 0) return;
     PortCounts& c = counts();
