@@ -25,6 +25,8 @@ int stopSdk() {
     if (!detail::sdkStarted.exchange(false))
         log::info() << "net_uninit without net_init before it: the vendor library is stopped "
                        "again";
+    // Open handles stay the host's, as in 1.0: a host may close them after
+    // this, and closing them here would free records it still holds.
     if (log::enabled(log::LogLevel::error)) {
         const OpenRecords open = openRecords();
         if (open.logins + open.liveStreams + open.playbacks != 0)

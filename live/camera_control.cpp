@@ -58,7 +58,8 @@ int ptzPresetAndCruise(const StreamHandle& stream, std::int32_t selector, std::i
                        std::int32_t value, std::int32_t cruiseRoute, std::int32_t cruisePoint) {
     const std::uint32_t command = presetCruiseCommand(code);
     const auto sdkValue = static_cast<std::uint32_t>(value);
-    // The vendor's truth value goes to the host as it is.
+    // The vendor's truth value goes to the host as it is (non-zero done, 0
+    // refused), unlike the other camera exports: 1.0's result, which hosts test.
     if (selector == 0) return sdk::ptzPreset(stream.sdkHandle, command, sdkValue);
     return sdk::ptzCruise(stream.sdkHandle, command, static_cast<std::uint32_t>(cruiseRoute),
                           static_cast<std::uint32_t>(cruisePoint), sdkValue);
@@ -72,11 +73,13 @@ int remoteControl(std::int32_t sdkUserId, const StreamHandle& stream, std::int32
         return ZV_LEVEL_OUT_OF_RANGE;
     }
     if (type == 0) {
-        // The client-side picture values of this stream; the answer is not ours to report.
+        // The client-side picture values of this stream. Answers 0 whatever the
+        // vendor says, kept from 1.0 on purpose: hosts built on it read this result.
         sdk::setVideoEffect(stream.sdkHandle, sdk::videoEffectReset, sdk::videoEffectReset,
                             sdk::videoEffectReset, sdk::videoEffectReset, "returns 0 all the same");
         return ZV_DONE;
     }
+    // A type without an action is no error to 1.0's hosts: 0, nothing sent.
     if (type < 0 || type > lastImageType) {
         log::trace() << "type " << type << " has no action: returns 0";
         return ZV_DONE;
