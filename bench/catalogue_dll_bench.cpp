@@ -24,6 +24,7 @@
 #include "bench/row_rate.h"
 #include "standin/zvsim.h"
 #include "tests/support/channel_device.h"
+#include "tests/support/module_export.h"
 #include "zvplugin.h"
 
 namespace {
@@ -49,14 +50,6 @@ struct Plugin {
     std::vector<double> shortest;
     std::vector<double> longest;
 };
-
-template <typename Function>
-bool resolve(HMODULE module, const char* name, Function& function) {
-    const FARPROC address = GetProcAddress(module, name);
-    if (address == nullptr) return false;
-    function = reinterpret_cast<Function>(reinterpret_cast<void*>(address));
-    return true;
-}
 
 bool load(Plugin& plugin) {
     plugin.module = LoadLibraryA(plugin.path.c_str());

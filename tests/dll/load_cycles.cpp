@@ -26,6 +26,7 @@
 #include <string>
 
 #include "tests/soak/process_probe.h"
+#include "tests/support/module_export.h"
 #include "zvplugin.h"
 
 namespace {
@@ -71,14 +72,6 @@ std::string besideProgram(const char* name) {
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string folder(path);
     return folder.substr(0, folder.find_last_of("\\/") + 1) + name;
-}
-
-template <typename Function>
-bool resolve(HMODULE module, const char* name, Function& function) {
-    const FARPROC address = GetProcAddress(module, name);
-    if (address == nullptr) return false;
-    function = reinterpret_cast<Function>(reinterpret_cast<void*>(address));
-    return true;
 }
 
 std::atomic<int> framesSeen{0};
