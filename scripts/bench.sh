@@ -2,7 +2,7 @@
 # Builds a native Release build of its own (build/bench) and runs every
 # benchmark program in it (bench_*). Arguments go to each program, for
 # example --benchmark_filter=packet. bench_catalogue prints the catalogue's
-# table (net_deviceQuery against the limit and xmlrpc-c) and writes it to
+# table (net_deviceQuery against the plain writer and xmlrpc-c) and writes it to
 # build/bench/results.md.
 #
 # Then the 32-bit product: the DLL of this tree as it ships (build/bench/win32,
@@ -83,8 +83,15 @@ load_before=$(uptime)
 new_dll=$(winepath -w "$PWD/$windows/zvPlugin.dll")
 gcc_dll=$(winepath -w "$PWD/$gcc_windows/zvPlugin.dll")
 old_dll=$(winepath -w "$PWD/$baseline/win32/zvPlugin.dll")
-compiler_table=$(cd "$windows" && wine bench_catalogue_dll.exe "clang=$new_dll" "gcc=$gcc_dll")
-table=$(cd "$windows" && wine bench_catalogue_dll.exe "new=$new_dll" "$baseline_commit=$old_dll")
+# Through the check that the benchmark ran to its end (its goals line): a
+# crash under Wine can exit with 0.
+wine_run=$PWD/tests/support/wine_run.py
+run_bench() {
+  (cd "$windows" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d" \
+    python3 "$wine_run" --closing 'Goals: .*' -- bench_catalogue_dll.exe "$@")
+}
+compiler_table=$(run_bench "clang=$new_dll" "gcc=$gcc_dll")
+table=$(run_bench "new=$new_dll" "$baseline_commit=$old_dll")
 load_after=$(uptime)
 section="## 32-bit DLL under Wine
 
