@@ -10,11 +10,12 @@
 //
 // After a warm-up the process's free thread-local-storage indexes, its
 // handles and its working set are sampled every so many cycles and printed.
-// The run passes when the indexes and handles end where they started and,
-// with the vendor DLLs kept, the working set grew by less than a small
-// margin. With them freed too the working set is shown, not judged: the
-// stand-ins keep their tables on the heap for the life of the process by
-// design, which a real vendor library need not do. It ends with its own closing
+// With the vendor DLLs kept, the run passes when the indexes and handles end
+// where they started and the working set grew by less than a small margin.
+// With them freed too, only the indexes are judged: the stand-ins keep their
+// tables (and the locks' objects in them: the GCC build's stand-ins leave
+// two semaphores a cycle) for the life of the process by design, which a
+// real vendor library need not do. It ends with its own closing
 // line, since a crash under Wine can still give exit code 0.
 #include <windows.h>
 
@@ -177,8 +178,8 @@ int main(int argc, char** argv) {
         "frames\n",
         cycles - warmUpCycles, lostIndexes, gainedHandles, static_cast<long long>(grown / 1024),
         framesSeen.load());
-    const bool flat = lostIndexes <= 0 && gainedHandles <= handleMargin &&
-                      (!keepVendor || grown < workingSetMargin);
+    const bool flat = lostIndexes <= 0 &&
+                      (!keepVendor || (gainedHandles <= handleMargin && grown < workingSetMargin));
     if (!flat || !keepVendor) {
         std::printf("handles at the end: %s\n", soak::handleKinds().c_str());
         const soak::MemoryCensus c = soak::memoryCensus();
