@@ -25,7 +25,6 @@
 #include "bench/row_rate.h"
 #include "standin/zvsim.h"
 #include "tests/support/channel_device.h"
-#include "tests/support/module_export.h"
 #include "zvplugin.h"
 
 namespace {

@@ -26,8 +26,8 @@
 #include <cstring>
 #include <string>
 
+#include "bench/plugin_dll.h"
 #include "tests/soak/process_probe.h"
-#include "tests/support/module_export.h"
 #include "zvplugin.h"
 
 namespace {
@@ -92,10 +92,11 @@ bool cycle(const std::string& plugin, int number) {
     ZvNetLogoutFn logout = nullptr;
     ZvNetRealOpenFn realOpen = nullptr;
     ZvNetRealCloseFn realClose = nullptr;
-    bool ok = resolve(module, "net_init", init) && resolve(module, "net_uninit", uninit) &&
-              resolve(module, "net_login", login) && resolve(module, "net_logout", logout) &&
-              resolve(module, "net_realOpen", realOpen) &&
-              resolve(module, "net_realClose", realClose);
+    bool ok =
+        resolveExport(module, "net_init", init) && resolveExport(module, "net_uninit", uninit) &&
+        resolveExport(module, "net_login", login) && resolveExport(module, "net_logout", logout) &&
+        resolveExport(module, "net_realOpen", realOpen) &&
+        resolveExport(module, "net_realClose", realClose);
     if (!ok) std::printf("cycle %d: an export is missing\n", number);
     if (ok) {
         init();
