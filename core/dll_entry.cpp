@@ -7,10 +7,12 @@
 // record with an event and a duplicate of the thread's handle. A thread that
 // ends while the DLL is loaded closes its two and leaves its record in a pool
 // for the next thread; the index, the pool and the freeing thread's record
-// stay for good, and so does libstdc++'s emergency pool for exceptions. Each
-// load and unload of a DLL would cost the host process an index (of 1,088),
-// two handles and some 20 KiB. This entry runs after the C runtime has run
-// every static destructor, so nothing of the DLL asks for them again.
+// stay for good, and so do the lock of its keys (a contended one holds two
+// semaphores: GCC's thread_local takes a key) and libstdc++'s emergency pool
+// for exceptions. Each load and unload of a DLL would cost the host process
+// an index (of 1,088), two handles or more and some 20 KiB. This entry runs after the C runtime has
+// run every static destructor, so nothing of the DLL asks for them again.
+#include <pthread.h>
 #include <windows.h>
 
 #include <cstdlib>
@@ -26,11 +28,13 @@ BOOL WINAPI DllMainCRTStartup(HANDLE module, DWORD reason, LPVOID reserved);
 
 // winpthreads' own, made visible in the copy of its thread module that the
 // build links: the index of each thread's record, the pool of records, the
-// call that takes one from it (or makes one), the table of thread ids.
+// call that takes one from it (or makes one), the table of thread ids, the
+// lock of the keys (its table of destructors, _pthread_key_dest, is public).
 extern DWORD _pthread_tls;
 extern void* pthr_root;
 void* pop_pthread_mem();
 extern void* idList;
+extern pthread_rwlock_t _pthread_key_lock;
 // winpthreads' thread-detach routine: closes the calling thread's event and
 // handle and puts its record in the pool.
 extern const PIMAGE_TLS_CALLBACK __xl_f;
@@ -50,6 +54,9 @@ BOOL WINAPI zvDllEntry(HANDLE module, DWORD reason, LPVOID reserved) {
         }
         std::free(idList);
         idList = nullptr;
+        pthread_rwlock_destroy(&_pthread_key_lock);
+        std::free(reinterpret_cast<void*>(_pthread_key_dest));
+        _pthread_key_dest = nullptr;
         __gnu_cxx::__freeres();
     }
     return result;
