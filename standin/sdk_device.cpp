@@ -73,7 +73,12 @@ Bool ZV_VENDOR_CALL NET_DVR_GetDVRWorkState_V30(std::int32_t userId, void* workS
     if (!zvsim_scripted()) return sim::workState(userId, workState);
     StandinScope scope;
     record("NET_DVR_GetDVRWorkState_V30", {userId, address(workState)});
-    return static_cast<Bool>(result("NET_DVR_GetDVRWorkState_V30", 1));
+    const auto ok = static_cast<Bool>(result("NET_DVR_GetDVRWorkState_V30", 1));
+    // The library fills a whole record, whatever the caller's buffer holds.
+    if (ok != 0 && workState != nullptr)
+        zvsim_output("NET_DVR_GetDVRWorkState_V30", workState,
+                     static_cast<int>(zv::sdk::workStateSize));
+    return ok;
 }
 
 std::uint32_t ZV_VENDOR_CALL NET_DVR_GetLastError() {
