@@ -72,7 +72,10 @@ Bool init() {
 
 Bool setConnectTime(std::uint32_t, std::uint32_t) { return 1; }
 
-Bool cleanup() { return 1; }
+Bool cleanup() {
+    StandinScope scope;
+    return networkDice().fires(ZVSIM_FAULT_CLEANUP) ? refuse(errorInjectedFault) : 1;
+}
 
 std::int32_t login(LoginRequest* request, DeviceInfo* info) {
     StandinScope scope;
@@ -84,6 +87,8 @@ std::int32_t login(LoginRequest* request, DeviceInfo* info) {
     if (field(request->userName, zv::sdk::loginUserNameLimit) != s.user ||
         field(request->password, zv::sdk::loginPasswordLimit) != password)
         return refuseOpen(errorWrongUserOrPassword);
+
+    if (networkDice().fires(ZVSIM_FAULT_LOGIN)) return refuseOpen(errorInjectedFault);
 
     std::memset(info, 0, sizeof(*info));
     info->extraChannelCountLow = static_cast<std::uint8_t>(s.channels & 0xFF);
@@ -101,6 +106,7 @@ Bool logout(std::int32_t userId) {
 Bool workState(std::int32_t userId, void* state) {
     StandinScope scope;
     if (state == nullptr || !loginIsOpen(userId)) return refuse(errorNotOpen);
+    if (loginFault(userId, ZVSIM_FAULT_WORK_STATE)) return refuse(errorInjectedFault);
     std::memset(state, 0, zv::sdk::workStateSize);
     return 1;
 }
@@ -113,6 +119,7 @@ Bool getConfig(std::int32_t userId, std::uint32_t command, std::int32_t, void* b
     if (!loginIsOpen(userId) || command != zv::sdk::channelConfigCommand || buffer == nullptr ||
         bufferSize < zv::sdk::channelConfigSize)
         return refuse(errorNotOpen);
+    if (loginFault(userId, ZVSIM_FAULT_CONFIG)) return refuse(errorInjectedFault);
     const Settings& s = settings();
     auto* bytes = static_cast<unsigned char*>(buffer);
     std::memset(bytes, 0, zv::sdk::channelConfigSize);

@@ -1,6 +1,7 @@
 // The simulated device's network library: playback by time range, its
-// transport, position and capture. The fault mode fails an open that would
-// otherwise succeed.
+// transport, position and capture. The fault mode fails an open, and a
+// transport command, that would otherwise succeed.
+#include "standin/faults.h"
 #include "standin/handle_table.h"
 #include "standin/sim/device_state.h"
 #include "standin/sim/jpeg_file.h"
@@ -14,22 +15,36 @@ namespace zvsim::sim {
 
 namespace {
 
-using ClockTable = HandleTable<PlaybackClock>;
+struct Playback {
+    PlaybackClock clock;
+    FaultDice transportDice{DiceRole::playbackCalls};  // under the table's lock
+};
 
-ClockTable& playbacks() {
-    static auto* instance = new ClockTable("playback");  // lives until the process ends
+using PlaybackTable = HandleTable<Playback>;
+
+PlaybackTable& playbacks() {
+    static auto* instance = new PlaybackTable("playback");  // lives until the process ends
     return *instance;
 }
 
-// Runs `action` on the playback's clock under the table's lock; refuses an
-// unknown handle.
+// Runs `action` on the playback under the table's lock; refuses an unknown
+// handle.
 template <typename Action>
-Bool withClock(std::int32_t playHandle, Action&& action) {
+Bool withPlayback(std::int32_t playHandle, Action&& action) {
     Bool result = 0;
-    const bool open = playbacks().with(playHandle, [&](PlaybackClock& clock) {
-        result = action(clock, PlaybackClock::Clock::now());
+    const bool open = playbacks().with(playHandle, [&](Playback& playback) {
+        result = action(playback, PlaybackClock::Clock::now());
     });
     return open ? result : refuse(errorNotOpen);
+}
+
+// A transport command that would succeed: refused when the fault mode fails
+// it, otherwise carried out.
+template <typename Command>
+Bool transport(Playback& playback, Command&& command) {
+    if (playback.transportDice.fires(ZVSIM_FAULT_TRANSPORT)) return refuse(errorInjectedFault);
+    command();
+    return 1;
 }
 
 }  // namespace
@@ -45,7 +60,8 @@ std::int32_t playBackByTime(std::int32_t userId, std::int32_t channel, DeviceTim
     if (!from || !to || *to <= *from) return refuseOpen(errorOutOfRange);
     if (loginFault(userId, ZVSIM_FAULT_PLAYBACK_OPEN)) return refuseOpen(errorInjectedFault);
     const std::int32_t handle = playbacks().nextNumber();
-    playbacks().add(handle, PlaybackClock(*from, *to, s.clockScale, PlaybackClock::Clock::now()));
+    playbacks().add(handle,
+                    Playback{PlaybackClock(*from, *to, s.clockScale, PlaybackClock::Clock::now())});
     return handle;
 }
 
@@ -57,15 +73,20 @@ Bool stopPlayBack(std::int32_t playHandle) {
 Bool playBackControl(std::int32_t playHandle, std::uint32_t code, std::uint32_t,
                      std::uint32_t* outValue) {
     StandinScope scope;
-    return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
+    using Now = PlaybackClock::Clock::time_point;
+    // The start comes with every open and the progress is a query: no
+    // transport command of the host's, so no fault reaches them.
+    return withPlayback(playHandle, [&](Playback& playback, Now now) -> Bool {
+        PlaybackClock& clock = playback.clock;
         switch (code) {
-        case zv::sdk::playbackStart:
-        case zv::sdk::playbackResume: clock.play(now); return 1;
-        case zv::sdk::playbackPause: clock.pause(now); return 1;
-        case zv::sdk::playbackFaster: clock.faster(now); return 1;
-        case zv::sdk::playbackSlower: clock.slower(now); return 1;
-        case zv::sdk::playbackNormalSpeed: clock.normalSpeed(now); return 1;
-        case zv::sdk::playbackStep: clock.step(now); return 1;
+        case zv::sdk::playbackStart: clock.play(now); return 1;
+        case zv::sdk::playbackResume: return transport(playback, [&] { clock.play(now); });
+        case zv::sdk::playbackPause: return transport(playback, [&] { clock.pause(now); });
+        case zv::sdk::playbackFaster: return transport(playback, [&] { clock.faster(now); });
+        case zv::sdk::playbackSlower: return transport(playback, [&] { clock.slower(now); });
+        case zv::sdk::playbackNormalSpeed:
+            return transport(playback, [&] { clock.normalSpeed(now); });
+        case zv::sdk::playbackStep: return transport(playback, [&] { clock.step(now); });
         case zv::sdk::playbackProgress:
             if (outValue == nullptr) return refuse(errorNotOpen);
             *outValue = clock.progress(now);
@@ -78,23 +99,24 @@ Bool playBackControl(std::int32_t playHandle, std::uint32_t code, std::uint32_t,
 Bool playBackControlV40(std::int32_t playHandle, std::uint32_t code, void* input,
                         std::uint32_t inputSize, void*, std::uint32_t*) {
     StandinScope scope;
-    return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
+    using Now = PlaybackClock::Clock::time_point;
+    return withPlayback(playHandle, [&](Playback& playback, Now now) -> Bool {
         if (code != zv::sdk::playbackSeekTime || input == nullptr ||
             inputSize != sizeof(DeviceTime))
             return refuse(errorNotOpen);
         const auto moment = secondsOf(*static_cast<const DeviceTime*>(input));
-        if (!moment || !clock.seek(*moment, now)) return refuse(errorOutOfRange);
-        return 1;
+        if (!moment || !playback.clock.inRange(*moment)) return refuse(errorOutOfRange);
+        return transport(playback, [&] { playback.clock.seek(*moment, now); });
     });
 }
 
+// The fault is decided before the file is written.
 Bool playBackCaptureFile(std::int32_t playHandle, char* fileName) {
     StandinScope scope;
     std::uint32_t frame = 0;
     const Bool known =
-        withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
-            frame = clock.frame(now);
-            return 1;
+        withPlayback(playHandle, [&](Playback& playback, PlaybackClock::Clock::time_point now) {
+            return transport(playback, [&] { frame = playback.clock.frame(now); });
         });
     if (known == 0) return 0;
     // Written outside the lock: encoding takes a while.
@@ -104,8 +126,8 @@ Bool playBackCaptureFile(std::int32_t playHandle, char* fileName) {
 Bool playBackOsdTime(std::int32_t playHandle, DeviceTime* time) {
     StandinScope scope;
     if (time == nullptr) return refuse(errorNotOpen);
-    return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
-        *time = deviceTimeOf(clock.positionAt(now));
+    return withPlayback(playHandle, [&](Playback& playback, PlaybackClock::Clock::time_point now) {
+        *time = deviceTimeOf(playback.clock.positionAt(now));
         return 1;
     });
 }
