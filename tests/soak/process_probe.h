@@ -3,9 +3,14 @@
 // use, the handles (open descriptors natively) and the threads. This file and
 // its source are the only places of the soak that know the platform.
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace soak {
+
+// Handles (descriptors natively) by the kind of their object: "Event
+// (auto-reset)", "Semaphore", "Thread", ... ("file", "pipe", ... natively).
+using HandleKinds = std::map<std::string, std::int64_t>;
 
 struct ProcessSample {
     std::uint64_t memoryBytes = 0;  // the figure memoryMeasure() names
@@ -17,6 +22,7 @@ struct ProcessSample {
     // and kept while the lock lives, so a static lock keeps its object for
     // the life of the process. The product makes no semaphore of its own.
     std::int64_t lockObjects = 0;
+    HandleKinds handleKinds;  // every handle counted above, by kind
     std::int64_t threads = -1;
 };
 
@@ -52,11 +58,14 @@ const char* buildName();
 bool underAddressSanitizer();
 
 ProcessSample sampleProcess();
+// Makes what the system makes once, at the first use of a call the plug-in
+// makes on a failure (under Wine the debugger output's mutex and the folder
+// of named objects), so that the handles before the first login hold it.
+void primeSystemObjects();
 // Slow (a query per page): taken once a sample. Not taken natively.
 MemoryCensus memoryCensus();
-// The handles (descriptors natively) by the kind of their object, as
-// "Event 3, File 2": what names a handle left behind.
-std::string handleKinds();
+// The handles by kind, as "Event 3, File 2": what names a handle left behind.
+std::string handleKindsText(const HandleKinds& kinds);
 
 // Processor time the process has used so far, all threads, in seconds.
 double processorSeconds();
