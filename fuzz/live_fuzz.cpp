@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/log/field_log.h"
@@ -81,13 +82,14 @@ std::uint32_t presetCruiseCommand(std::int32_t code) {
 }
 constexpr std::uint32_t imageLevels[] = {0, 25, 50, 75, 100, 128, 160, 192, 224, 255};
 
+// The first call of the name must carry these arguments (by their names).
 void expectCall(const std::vector<zvsim::Call>& calls, const char* name,
-                const std::vector<std::int64_t>& args) {
+                const std::vector<std::pair<const char*, std::int64_t>>& args) {
     for (const zvsim::Call& call : calls) {
         if (call.name != name) continue;
-        if (call.args.size() < args.size()) fault(std::string("too few arguments of ") + name);
-        for (std::size_t k = 0; k < args.size(); ++k)
-            if (call.args[k] != args[k]) fault(std::string("a wrong argument of ") + name);
+        for (const auto& [argName, value] : args)
+            if (call.arg(argName) != value)
+                fault(std::string("a wrong ") + argName + " of " + name);
         return;
     }
     fault(std::string("no call of ") + name);
@@ -218,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const zvsim::Call& call : watch.fresh()) {
                 if (!feeds) fault("a packet reached the decoder without a feed: " + call.name);
                 if (call.name == "PlayM4_FreePort") port = -1;
-                if (call.name == "PlayM4_Play") port = static_cast<std::int32_t>(call.args[0]);
+                if (call.name == "PlayM4_Play") port = static_cast<std::int32_t>(call.arg("port"));
             }
             break;
         }
@@ -268,7 +270,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (result != (vendorResult(0) != 0 ? ZV_DONE : ZV_FAILED))
                 fault("a wrong motion result");
             expectCall(calls, "NET_DVR_PTZControl",
-                       {playHandle, ptzCommands[motion], static_cast<std::uint32_t>(value)});
+                       {{"playHandle", playHandle},
+                        {"command", ptzCommands[motion]},
+                        {"value", static_cast<std::uint32_t>(value)}});
             break;
         }
         case 4: {  // preset or cruise: [selector] [code] [value] [route] [point]
@@ -286,11 +290,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             };
             if (selector == 0) {
                 if (result != vendorResult(1)) fault("a wrong preset result");
-                expectCall(calls, "NET_DVR_PTZPreset", {playHandle, sent, word(value)});
+                expectCall(calls, "NET_DVR_PTZPreset",
+                           {{"playHandle", playHandle}, {"command", sent}, {"value", word(value)}});
             } else {
                 if (result != vendorResult(2)) fault("a wrong cruise result");
                 expectCall(calls, "NET_DVR_PTZCruise",
-                           {playHandle, sent, word(route), word(point), word(value)});
+                           {{"playHandle", playHandle},
+                            {"command", sent},
+                            {"route", word(route)},
+                            {"point", word(point)},
+                            {"value", word(value)}});
             }
             break;
         }
@@ -305,7 +314,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 expectNoCamera(calls);
             } else if (type == 0) {
                 if (result != ZV_DONE) fault("a reset of the picture values not done");
-                expectCall(calls, "NET_DVR_ClientSetVideoEffect", {playHandle});
+                expectCall(calls, "NET_DVR_ClientSetVideoEffect", {{"playHandle", playHandle}});
             } else if (type < 0 || type > 6) {
                 if (result != ZV_DONE) fault("a type without action not answered 0");
                 expectNoCamera(calls);

@@ -119,7 +119,8 @@ void expectCalls(const std::vector<zvsim::Call>& calls, std::int64_t handle,
     std::size_t at = 0;
     for (const Expected& want : expected) {
         if (at >= calls.size() || calls[at].name != want.name || calls[at].args.size() < 2 ||
-            calls[at].args[0] != handle || (want.code != noCode && calls[at].args[1] != want.code))
+            calls[at].arg("playHandle") != handle ||
+            (want.code != noCode && calls[at].arg("code") != want.code))
             fault(std::string(what) + ": expected " + want.name + " as call " + std::to_string(at));
         ++at;
         if (want.failed) {
@@ -250,7 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         if (calls.empty() || calls[0].name != "NET_DVR_PlayBackByTime") fault("no playback open");
         const zvsim::Call& open = calls[0];
-        if (open.args[1] != shadowDecimal(channel)) fault("wrong channel number");
+        if (open.arg("channel") != shadowDecimal(channel)) fault("wrong channel number");
         if (open.blobs[0] != bytesOf(civilOf(startTime))) fault("wrong start record");
         if (open.blobs[1] != bytesOf(civilOf(endTime))) fault("wrong end record");
         if ((stream == nullptr) != refusedOpen) fault("wrong open result");
@@ -360,7 +361,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (stream != nullptr) {
         // The stop's argument list is the handle alone.
         if (calls.empty() || calls[0].name != "NET_DVR_StopPlayBack" || calls[0].args.size() != 1 ||
-            calls[0].args[0] != handle)
+            calls[0].arg("playHandle") != handle)
             fault("no stop at the close");
         const bool stopFailed = resultOf(results, 11) == 0;
         if (calls.size() != (stopFailed ? 2u : 1u) ||

@@ -76,7 +76,12 @@ commit=$(git rev-parse --short HEAD)
 load_before=$(uptime)
 new_dll=$(winepath -w "$PWD/$windows/zvPlugin.dll")
 old_dll=$(winepath -w "$PWD/$baseline/win32/zvPlugin.dll")
-table=$(cd "$windows" && wine bench_catalogue_dll.exe "new=$new_dll" "$baseline_commit=$old_dll")
+# Through the check that the benchmark ran to its end (its goals line): a
+# crash under Wine can exit with 0.
+wine_run=$PWD/tests/support/wine_run.py
+table=$(cd "$windows" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d" \
+  python3 "$wine_run" --closing 'Goals: .*' -- \
+  bench_catalogue_dll.exe "new=$new_dll" "$baseline_commit=$old_dll")
 load_after=$(uptime)
 section="## 32-bit DLL under Wine
 

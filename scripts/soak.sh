@@ -80,9 +80,13 @@ run_one() {
   echo "==== soak $target $mode, $minutes min (output in ${out#"$root"/})"
   local started=$SECONDS status=0
   if [ "$target" = win32 ]; then
+    # Without Wine's debugger, and through the check that the soak ran to its
+    # end (its verdict line): a crash under Wine can exit with 0.
     (source "$root/scripts/wine-env.sh" && cd "$out" &&
-      wine "$root/build/win32/zvsoak.exe" "${args[@]}") >"$out/soak.log" 2>"$out/wine.log" ||
-      status=$?
+      WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d" python3 "$root/tests/support/wine_run.py" \
+        --closing 'PASS|FAILED' -- "$root/build/win32/zvsoak.exe" "${args[@]}") \
+      >"$out/soak.log" 2>"$out/wine.log" || status=$?
+    sed -n 's/^wine_run: FAIL/FAIL/p' "$out/wine.log" >>"$out/soak.log"
   else
     (cd "$out" && "$root/build/$target/zvsoak" "${args[@]}") >"$out/soak.log" 2>&1 || status=$?
   fi

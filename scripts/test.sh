@@ -1,44 +1,116 @@
 #!/usr/bin/env bash
-# Builds and runs every test: native (plain, ASan+UBSan, TSan), the product's
-# line and branch coverage over the native tests, the libFuzzer targets for 30
-# seconds each, the 32-bit Windows build under Wine, the mixed-load soak for a
-# minute under ASan and under Wine (clean and with faults), and a second build
-# of what ships, elsewhere, compared byte for byte.
+# The whole test command, by stages. Every stage builds what it needs, so any
+# one runs alone; with no stage named, all run in this order:
+#
+#   bash scripts/test.sh [STAGE...]
+#
+#   stage         what runs                                          15 cores   2 cores
+#   format        clang-format over the tree (check_format.sh)           5 s       10 s
+#   native        native build, its ctest                               60 s      4 min
+#   asan          native build with ASan+UBSan, its ctest               90 s      5 min
+#   tsan          native build with TSan, its ctest                     90 s      5 min
+#   coverage      the product's line and branch coverage (coverage.sh)  60 s      3 min
+#   fuzz          each libFuzzer target for 30 s, the seed checks       80 s      4 min
+#   win32         32-bit Windows build, its ctest under Wine            60 s      4 min
+#   soak          zvsoak under ASan (a minute clean, three with        7 min      8 min
+#                 faults) and under Wine (a minute each)
+#   second-build  what ships built again elsewhere, compared byte       50 s      2 min
+#                 for byte
+#   all                                                                ~11 min   ~23 min
+#
+# The soak stage is mostly fixed run time (six minutes of zvsoak); the rest
+# scales with the cores. Under ASan the fault soak runs three minutes: with
+# faults the stand-ins' queues and buffers reach their largest sizes over
+# the first cycles, a step of a few kilobytes that then stays flat, which a
+# short run's slope cannot tell from a trend.
+#
+# Each stage's time and the total are printed at the end, before the closing
+# line. CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL limit the build
+# and the tests (default: every core), for a machine shared with others.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-echo "==== format"
-bash scripts/check_format.sh
+
+all_stages=(format native asan tsan coverage fuzz win32 soak second-build)
+jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+
+usage() {
+  sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'
+}
 
 run_preset() {
   local preset=$1
-  echo "==== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset" -j "$(nproc)"
+  ctest --preset "$preset" -j "$jobs"
 }
 
-run_preset native
-run_preset native-asan
-# The mixed-load soak for a minute (two cycles), clean; with faults for three
-# minutes (six cycles): with faults the stand-ins' queues and buffers reach
-# their largest sizes over the first cycles, a step of a few kilobytes that
-# then stays flat, which a short run's slope cannot tell from a trend.
-bash scripts/soak.sh 1 --target native-asan --clean
-bash scripts/soak.sh 3 --target native-asan --faults
-run_preset native-tsan
-echo "==== coverage"
-bash scripts/coverage.sh
-echo "==== fuzz"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
-ZV_FUZZ_SECONDS=30 ctest --preset fuzz -j "$(nproc)"
-cmake --preset win32 >/dev/null
-cmake --build --preset win32
-source scripts/wine-env.sh
-echo "==== win32"
-ctest --preset win32 -j "$(nproc)"
-bash scripts/soak.sh 1 --target win32
-echo "==== second build"
-bash scripts/second_build.sh build/win32
+build_win32() {
+  cmake --preset win32 >/dev/null
+  cmake --build --preset win32
+}
+
+stage_format() { bash scripts/check_format.sh; }
+stage_native() { run_preset native; }
+stage_asan() { run_preset native-asan; }
+stage_tsan() { run_preset native-tsan; }
+stage_coverage() { CTEST_PARALLEL_LEVEL=$jobs bash scripts/coverage.sh; }
+stage_fuzz() {
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz
+  ZV_FUZZ_SECONDS=30 ctest --preset fuzz -j "$jobs"
+}
+stage_win32() {
+  build_win32
+  # shellcheck source=scripts/wine-env.sh
+  source scripts/wine-env.sh
+  ctest --preset win32 -j "$jobs"
+}
+stage_soak() {
+  bash scripts/soak.sh 1 --target native-asan --clean
+  bash scripts/soak.sh 3 --target native-asan --faults
+  bash scripts/soak.sh 1 --target win32
+}
+stage_second-build() {
+  build_win32
+  bash scripts/second_build.sh build/win32
+}
+
+stages=()
+for name in "$@"; do
+  case "$name" in
+    -h|--help) usage; exit 0 ;;
+  esac
+  known=0
+  for stage in "${all_stages[@]}"; do [ "$stage" = "$name" ] && known=1; done
+  if [ $known -eq 0 ]; then
+    echo "test.sh: no stage $name (stages: ${all_stages[*]})" >&2
+    exit 1
+  fi
+  stages+=("$name")
+done
+[ ${#stages[@]} -eq 0 ] && stages=("${all_stages[@]}")
+
+times=()
+current=""
+started_all=$SECONDS
+print_times() {
+  [ ${#times[@]} -eq 0 ] && [ -z "$current" ] && return
+  echo "==== stage times"
+  local line
+  for line in "${times[@]}"; do echo "$line"; done
+  [ -n "$current" ] && printf '%-13s FAILED after %d s\n' "$current" $((SECONDS - stage_started))
+  printf '%-13s %d s\n' total $((SECONDS - started_all))
+}
+trap 'status=$?; [ $status -ne 0 ] && print_times; exit $status' EXIT
+
+bash scripts/setup.sh
+for stage in "${stages[@]}"; do
+  echo "==== $stage"
+  current=$stage
+  stage_started=$SECONDS
+  "stage_$stage"
+  times+=("$(printf '%-13s %d s' "$stage" $((SECONDS - stage_started)))")
+  current=""
+done
+print_times
 echo "All test runs passed."

@@ -17,7 +17,7 @@ extern "C" {
 Bool ZV_VENDOR_CALL PlayM4_GetPort(std::int32_t* port) {
     if (!zvsim_scripted()) return sim::getPort(port);
     StandinScope scope;
-    record("PlayM4_GetPort", {address(port)});
+    record("PlayM4_GetPort", {{"port", port}});
     if (port != nullptr && decoderDice().fires(ZVSIM_FAULT_PORT)) return 0;
     const std::int32_t taken = port != nullptr ? scriptedPorts().take() : -1;
     if (taken >= 0) *port = taken;
@@ -27,7 +27,7 @@ Bool ZV_VENDOR_CALL PlayM4_GetPort(std::int32_t* port) {
 Bool ZV_VENDOR_CALL PlayM4_SetStreamOpenMode(std::int32_t port, std::uint32_t mode) {
     if (!zvsim_scripted()) return sim::setStreamOpenMode(port, mode);
     StandinScope scope;
-    record("PlayM4_SetStreamOpenMode", {port, mode});
+    record("PlayM4_SetStreamOpenMode", {{"port", port}, {"mode", mode}});
     const bool taken = scriptedPorts().contains(port);
     return static_cast<Bool>(result("PlayM4_SetStreamOpenMode", taken ? 1 : 0));
 }
@@ -36,7 +36,11 @@ Bool ZV_VENDOR_CALL PlayM4_OpenStream(std::int32_t port, std::uint8_t* header,
                                       std::uint32_t headerSize, std::uint32_t bufferSize) {
     if (!zvsim_scripted()) return sim::openStream(port, header, headerSize, bufferSize);
     StandinScope scope;
-    record("PlayM4_OpenStream", {port, address(header), headerSize, bufferSize},
+    record("PlayM4_OpenStream",
+           {{"port", port},
+            {"header", header},
+            {"headerSize", headerSize},
+            {"bufferSize", bufferSize}},
            {bytes(header, headerSize)});
     const auto target = scriptedPorts().find(port);
     const auto ok = static_cast<Bool>(result("PlayM4_OpenStream", target ? 1 : 0));
@@ -49,7 +53,7 @@ Bool ZV_VENDOR_CALL PlayM4_OpenStream(std::int32_t port, std::uint8_t* header,
 Bool ZV_VENDOR_CALL PlayM4_SetDecCBStream(std::int32_t port, std::uint32_t streams) {
     if (!zvsim_scripted()) return sim::setDecodeStreams(port, streams);
     StandinScope scope;
-    record("PlayM4_SetDecCBStream", {port, streams});
+    record("PlayM4_SetDecCBStream", {{"port", port}, {"streams", streams}});
     const bool taken = scriptedPorts().contains(port);
     return static_cast<Bool>(result("PlayM4_SetDecCBStream", taken ? 1 : 0));
 }
@@ -58,8 +62,7 @@ Bool ZV_VENDOR_CALL PlayM4_SetDecCallBackMend(std::int32_t port, DecodeCallback 
                                               void* user) {
     if (!zvsim_scripted()) return sim::setDecodeCallback(port, callback, user);
     StandinScope scope;
-    record("PlayM4_SetDecCallBackMend",
-           {port, address(reinterpret_cast<void*>(callback)), address(user)});
+    record("PlayM4_SetDecCallBackMend", {{"port", port}, {"callback", callback}, {"user", user}});
     const auto target = scriptedPorts().find(port);
     if (target) target->setCallback(callback, user);
     return static_cast<Bool>(result("PlayM4_SetDecCallBackMend", target ? 1 : 0));
@@ -68,7 +71,7 @@ Bool ZV_VENDOR_CALL PlayM4_SetDecCallBackMend(std::int32_t port, DecodeCallback 
 Bool ZV_VENDOR_CALL PlayM4_Play(std::int32_t port, void* window) {
     if (!zvsim_scripted()) return sim::play(port, window);
     StandinScope scope;
-    record("PlayM4_Play", {port, address(window)});
+    record("PlayM4_Play", {{"port", port}, {"window", window}});
     const auto target = scriptedPorts().find(port);
     if (target) target->setPlaying(true);
     return static_cast<Bool>(result("PlayM4_Play", target ? 1 : 0));
@@ -79,7 +82,8 @@ Bool ZV_VENDOR_CALL PlayM4_Play(std::int32_t port, void* window) {
 Bool ZV_VENDOR_CALL PlayM4_InputData(std::int32_t port, std::uint8_t* data, std::uint32_t size) {
     if (!zvsim_scripted()) return sim::inputData(port, data, size);
     StandinScope scope;
-    record("PlayM4_InputData", {port, address(data), size}, {bytes(data, size)});
+    record("PlayM4_InputData", {{"port", port}, {"data", data}, {"size", size}},
+           {bytes(data, size)});
     const auto target = scriptedPorts().find(port);
     const bool room = target && target->hasRoom(size);
     const auto ok = static_cast<Bool>(result("PlayM4_InputData", room ? 1 : 0));
@@ -92,7 +96,7 @@ Bool ZV_VENDOR_CALL PlayM4_InputData(std::int32_t port, std::uint8_t* data, std:
 Bool ZV_VENDOR_CALL PlayM4_Stop(std::int32_t port) {
     if (!zvsim_scripted()) return sim::stop(port);
     StandinScope scope;
-    record("PlayM4_Stop", {port});
+    record("PlayM4_Stop", {{"port", port}});
     const auto target = scriptedPorts().find(port);
     if (target) target->setPlaying(false);
     return static_cast<Bool>(result("PlayM4_Stop", target ? 1 : 0));
@@ -101,7 +105,7 @@ Bool ZV_VENDOR_CALL PlayM4_Stop(std::int32_t port) {
 Bool ZV_VENDOR_CALL PlayM4_CloseStream(std::int32_t port) {
     if (!zvsim_scripted()) return sim::closeStream(port);
     StandinScope scope;
-    record("PlayM4_CloseStream", {port});
+    record("PlayM4_CloseStream", {{"port", port}});
     const auto target = scriptedPorts().find(port);
     if (target) target->close();
     return static_cast<Bool>(result("PlayM4_CloseStream", target ? 1 : 0));
@@ -111,7 +115,7 @@ Bool ZV_VENDOR_CALL PlayM4_CloseStream(std::int32_t port) {
 Bool ZV_VENDOR_CALL PlayM4_FreePort(std::int32_t port) {
     if (!zvsim_scripted()) return sim::freePort(port);
     StandinScope scope;
-    record("PlayM4_FreePort", {port});
+    record("PlayM4_FreePort", {{"port", port}});
     const bool freed = scriptedPorts().release(port);
     return static_cast<Bool>(result("PlayM4_FreePort", freed ? 1 : 0));
 }

@@ -13,10 +13,19 @@
 
 namespace {
 
+// One call of the log. The names are the stand-ins' string literals.
+struct LoggedCall {
+    std::string name;
+    std::vector<const char*> argNames;
+    std::vector<int64_t> args;
+    std::vector<std::vector<unsigned char>> blobs;
+    std::vector<bool> blobIsNull;
+};
+
 struct State {
     std::mutex mutex;
     bool scripted = false;
-    std::deque<zvsim::Call> log;  // a deque keeps names stable while it grows
+    std::deque<LoggedCall> log;  // a deque keeps names stable while it grows
     // Transparent comparison: looking a name up builds no string.
     std::map<std::string, int64_t, std::less<>> results;
     std::map<std::pair<std::string, int64_t>, int64_t> keyedResults;
@@ -112,6 +121,15 @@ ZVSIM_API int zvsim_callArgCount(int call) {
     return static_cast<int>(s.log[static_cast<size_t>(call)].args.size());
 }
 
+ZVSIM_API const char* zvsim_callArgName(int call, int arg) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (call < 0 || static_cast<size_t>(call) >= s.log.size()) return "";
+    const auto& names = s.log[static_cast<size_t>(call)].argNames;
+    if (arg < 0 || static_cast<size_t>(arg) >= names.size()) return "";
+    return names[static_cast<size_t>(arg)];
+}
+
 ZVSIM_API int64_t zvsim_callArg(int call, int arg) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -132,7 +150,7 @@ ZVSIM_API int zvsim_callBlob(int call, int blob, void* out, int capacity) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (call < 0 || static_cast<size_t>(call) >= s.log.size()) return -1;
-    const zvsim::Call& c = s.log[static_cast<size_t>(call)];
+    const LoggedCall& c = s.log[static_cast<size_t>(call)];
     if (blob < 0 || static_cast<size_t>(blob) >= c.blobs.size()) return -1;
     if (c.blobIsNull[static_cast<size_t>(blob)]) return -1;
     const auto& bytes = c.blobs[static_cast<size_t>(blob)];
@@ -202,12 +220,15 @@ ZVSIM_API int zvsim_inStandin(void) { return standinDepth > 0 ? 1 : 0; }
 ZVSIM_API void zvsim_enter(void) { ++standinDepth; }
 ZVSIM_API void zvsim_leave(void) { --standinDepth; }
 
-ZVSIM_API void zvsim_record(const char* function, const int64_t* args, int argCount,
+ZVSIM_API void zvsim_record(const char* function, const ZvsimArg* args, int argCount,
                             const ZvsimBlob* blobs, int blobCount) {
     if (!state().logging.load(std::memory_order_relaxed)) return;
-    zvsim::Call call;
+    LoggedCall call;
     call.name = function;
-    call.args.assign(args, args + argCount);
+    for (int i = 0; i < argCount; ++i) {
+        call.argNames.push_back(args[i].name);
+        call.args.push_back(args[i].value);
+    }
     for (int i = 0; i < blobCount; ++i) {
         const auto* begin = static_cast<const unsigned char*>(blobs[i].data);
         const bool isNull = blobs[i].size < 0 || begin == nullptr;

@@ -37,7 +37,7 @@ Bool ZV_VENDOR_CALL NET_DVR_Init() {
 Bool ZV_VENDOR_CALL NET_DVR_SetConnectTime(std::uint32_t waitMs, std::uint32_t attempts) {
     if (!zvsim_scripted()) return sim::setConnectTime(waitMs, attempts);
     StandinScope scope;
-    record("NET_DVR_SetConnectTime", {waitMs, attempts});
+    record("NET_DVR_SetConnectTime", {{"waitMs", waitMs}, {"attempts", attempts}});
     return static_cast<Bool>(result("NET_DVR_SetConnectTime", 1));
 }
 
@@ -51,7 +51,7 @@ Bool ZV_VENDOR_CALL NET_DVR_Cleanup() {
 std::int32_t ZV_VENDOR_CALL NET_DVR_Login_V40(LoginRequest* request, DeviceInfo* info) {
     if (!zvsim_scripted()) return sim::login(request, info);
     StandinScope scope;
-    record("NET_DVR_Login_V40", {address(request), address(info)},
+    record("NET_DVR_Login_V40", {{"request", request}, {"info", info}},
            {bytes(request, sizeof(LoginRequest)), bytes(info, sizeof(DeviceInfo))});
     const auto id = static_cast<std::int32_t>(result("NET_DVR_Login_V40", logins().nextNumber()));
     if (id >= 0) {
@@ -64,7 +64,7 @@ std::int32_t ZV_VENDOR_CALL NET_DVR_Login_V40(LoginRequest* request, DeviceInfo*
 Bool ZV_VENDOR_CALL NET_DVR_Logout(std::int32_t userId) {
     if (!zvsim_scripted()) return sim::logout(userId);
     StandinScope scope;
-    record("NET_DVR_Logout", {userId});
+    record("NET_DVR_Logout", {{"userId", userId}});
     logins().remove(userId);  // only a logout of an id that is held releases a login
     return static_cast<Bool>(result("NET_DVR_Logout", 1));
 }
@@ -72,7 +72,7 @@ Bool ZV_VENDOR_CALL NET_DVR_Logout(std::int32_t userId) {
 Bool ZV_VENDOR_CALL NET_DVR_GetDVRWorkState_V30(std::int32_t userId, void* workState) {
     if (!zvsim_scripted()) return sim::workState(userId, workState);
     StandinScope scope;
-    record("NET_DVR_GetDVRWorkState_V30", {userId, address(workState)});
+    record("NET_DVR_GetDVRWorkState_V30", {{"userId", userId}, {"workState", workState}});
     const auto ok = static_cast<Bool>(result("NET_DVR_GetDVRWorkState_V30", 1));
     // The library fills a whole record, whatever the caller's buffer holds.
     if (ok != 0 && workState != nullptr)
@@ -96,7 +96,12 @@ Bool ZV_VENDOR_CALL NET_DVR_GetDVRConfig(std::int32_t userId, std::uint32_t comm
         return sim::getConfig(userId, command, channel, buffer, bufferSize, bytesReturned);
     StandinScope scope;
     record("NET_DVR_GetDVRConfig",
-           {userId, command, channel, address(buffer), bufferSize, address(bytesReturned)},
+           {{"userId", userId},
+            {"command", command},
+            {"channel", channel},
+            {"buffer", buffer},
+            {"bufferSize", bufferSize},
+            {"bytesReturned", bytesReturned}},
            {bytes(buffer, bufferSize)});
     const auto ok = static_cast<Bool>(result("NET_DVR_GetDVRConfig", 1, command));
     if (ok != 0 && buffer != nullptr) {

@@ -38,7 +38,7 @@ std::int32_t ZV_VENDOR_CALL NET_DVR_RealPlay_V40(std::int32_t userId, PreviewReq
     if (!zvsim_scripted()) return sim::realPlay(userId, request, callback, user);
     StandinScope scope;
     record("NET_DVR_RealPlay_V40",
-           {userId, address(request), address(reinterpret_cast<void*>(callback)), address(user)},
+           {{"userId", userId}, {"request", request}, {"callback", callback}, {"user", user}},
            {bytes(request, sizeof(PreviewRequest))});
     LiveStreamTable& streams = liveStreams();
     const auto handle =
@@ -58,7 +58,7 @@ Bool ZV_VENDOR_CALL NET_DVR_SetRealDataCallBack(std::int32_t playHandle, RealDat
     if (!zvsim_scripted()) return sim::setRealDataCallback(playHandle, callback, user);
     StandinScope scope;
     record("NET_DVR_SetRealDataCallBack",
-           {playHandle, address(reinterpret_cast<void*>(callback)), address(user)});
+           {{"playHandle", playHandle}, {"callback", callback}, {"user", user}});
     const auto stream = liveStreams().find(playHandle);
     if (stream) stream->setCallback(callback, user);
     return static_cast<Bool>(result("NET_DVR_SetRealDataCallBack", stream ? 1 : 0));
@@ -68,7 +68,7 @@ Bool ZV_VENDOR_CALL NET_DVR_SetRealDataCallBack(std::int32_t playHandle, RealDat
 Bool ZV_VENDOR_CALL NET_DVR_StopRealPlay(std::int32_t playHandle) {
     if (!zvsim_scripted()) return sim::stopRealPlay(playHandle);
     StandinScope scope;
-    record("NET_DVR_StopRealPlay", {playHandle});
+    record("NET_DVR_StopRealPlay", {{"playHandle", playHandle}});
     const bool stopped = liveStreams().remove(playHandle, stopStream);
     return static_cast<Bool>(result("NET_DVR_StopRealPlay", stopped ? 1 : 0));
 }
@@ -77,7 +77,8 @@ Bool ZV_VENDOR_CALL NET_DVR_PTZControl(std::int32_t playHandle, std::uint32_t co
                                        std::uint32_t value) {
     if (!zvsim_scripted()) return sim::ptzControl(playHandle, command, value);
     StandinScope scope;
-    record("NET_DVR_PTZControl", {playHandle, command, value});
+    record("NET_DVR_PTZControl",
+           {{"playHandle", playHandle}, {"command", command}, {"value", value}});
     return streamCommand("NET_DVR_PTZControl", playHandle);
 }
 
@@ -85,7 +86,8 @@ Bool ZV_VENDOR_CALL NET_DVR_PTZPreset(std::int32_t playHandle, std::uint32_t com
                                       std::uint32_t value) {
     if (!zvsim_scripted()) return sim::ptzPreset(playHandle, command, value);
     StandinScope scope;
-    record("NET_DVR_PTZPreset", {playHandle, command, value});
+    record("NET_DVR_PTZPreset",
+           {{"playHandle", playHandle}, {"command", command}, {"value", value}});
     return streamCommand("NET_DVR_PTZPreset", playHandle);
 }
 
@@ -94,7 +96,11 @@ Bool ZV_VENDOR_CALL NET_DVR_PTZCruise(std::int32_t playHandle, std::uint32_t com
                                       std::uint32_t value) {
     if (!zvsim_scripted()) return sim::ptzCruise(playHandle, command, route, point, value);
     StandinScope scope;
-    record("NET_DVR_PTZCruise", {playHandle, command, route, point, value});
+    record("NET_DVR_PTZCruise", {{"playHandle", playHandle},
+                                 {"command", command},
+                                 {"route", route},
+                                 {"point", point},
+                                 {"value", value}});
     return streamCommand("NET_DVR_PTZCruise", playHandle);
 }
 
@@ -104,7 +110,11 @@ Bool ZV_VENDOR_CALL NET_DVR_ClientSetVideoEffect(std::int32_t playHandle, std::u
     if (!zvsim_scripted())
         return sim::clientSetVideoEffect(playHandle, brightness, contrast, saturation, hue);
     StandinScope scope;
-    record("NET_DVR_ClientSetVideoEffect", {playHandle, brightness, contrast, saturation, hue});
+    record("NET_DVR_ClientSetVideoEffect", {{"playHandle", playHandle},
+                                            {"brightness", brightness},
+                                            {"contrast", contrast},
+                                            {"saturation", saturation},
+                                            {"hue", hue}});
     return streamCommand("NET_DVR_ClientSetVideoEffect", playHandle);
 }
 
@@ -112,7 +122,8 @@ Bool ZV_VENDOR_CALL NET_DVR_RemoteControl(std::int32_t userId, std::uint32_t com
                                           std::uint32_t inputSize) {
     if (!zvsim_scripted()) return sim::remoteControl(userId, command, input, inputSize);
     StandinScope scope;
-    record("NET_DVR_RemoteControl", {userId, command, address(input), inputSize},
+    record("NET_DVR_RemoteControl",
+           {{"userId", userId}, {"command", command}, {"input", input}, {"inputSize", inputSize}},
            {bytes(input, inputSize)});
     return loginCommand("NET_DVR_RemoteControl", userId, command);
 }
@@ -121,7 +132,8 @@ Bool ZV_VENDOR_CALL NET_DVR_CaptureJPEGPicture(std::int32_t userId, std::int32_t
                                                JpegRequest* request, char* fileName) {
     if (!zvsim_scripted()) return sim::captureJpeg(userId, channel, request, fileName);
     StandinScope scope;
-    record("NET_DVR_CaptureJPEGPicture", {userId, channel, address(request), address(fileName)},
+    record("NET_DVR_CaptureJPEGPicture",
+           {{"userId", userId}, {"channel", channel}, {"request", request}, {"fileName", fileName}},
            {bytes(request, sizeof(JpegRequest)), text(fileName)});
     return loginCommand("NET_DVR_CaptureJPEGPicture", userId);
 }
@@ -130,7 +142,8 @@ Bool ZV_VENDOR_CALL NET_DVR_RigisterDrawFun(std::int32_t playHandle, DrawCallbac
                                             void* user) {
     if (!zvsim_scripted()) return sim::registerDrawCallback(playHandle, callback, user);
     StandinScope scope;
-    record("NET_DVR_RigisterDrawFun", {playHandle, address(callback), address(user)});
+    record("NET_DVR_RigisterDrawFun",
+           {{"playHandle", playHandle}, {"callback", callback}, {"user", user}});
     return static_cast<Bool>(result("NET_DVR_RigisterDrawFun", 1));
 }
 

@@ -25,7 +25,11 @@ std::int32_t ZV_VENDOR_CALL NET_DVR_PlayBackByTime(std::int32_t userId, std::int
     if (!zvsim_scripted()) return sim::playBackByTime(userId, channel, start, end, window);
     StandinScope scope;
     record("NET_DVR_PlayBackByTime",
-           {userId, channel, address(start), address(end), address(window)},
+           {{"userId", userId},
+            {"channel", channel},
+            {"start", start},
+            {"end", end},
+            {"window", window}},
            {bytes(start, sizeof(DeviceTime)), bytes(end, sizeof(DeviceTime))});
     const auto handle =
         static_cast<std::int32_t>(result("NET_DVR_PlayBackByTime", playbacks().nextNumber()));
@@ -38,7 +42,7 @@ std::int32_t ZV_VENDOR_CALL NET_DVR_PlayBackByTime(std::int32_t userId, std::int
 Bool ZV_VENDOR_CALL NET_DVR_StopPlayBack(std::int32_t playHandle) {
     if (!zvsim_scripted()) return sim::stopPlayBack(playHandle);
     StandinScope scope;
-    record("NET_DVR_StopPlayBack", {playHandle});
+    record("NET_DVR_StopPlayBack", {{"playHandle", playHandle}});
     playbacks().remove(playHandle);  // only a stop of a handle that is open releases a playback
     return static_cast<Bool>(result("NET_DVR_StopPlayBack", 1));
 }
@@ -48,8 +52,10 @@ Bool ZV_VENDOR_CALL NET_DVR_PlayBackControl(std::int32_t playHandle, std::uint32
     if (!zvsim_scripted()) return sim::playBackControl(playHandle, code, inValue, outValue);
     StandinScope scope;
     // The output value is kept as the plug-in set it before the call.
-    record("NET_DVR_PlayBackControl", {playHandle, code, inValue, address(outValue)},
-           {bytes(outValue, sizeof(*outValue))});
+    record(
+        "NET_DVR_PlayBackControl",
+        {{"playHandle", playHandle}, {"code", code}, {"inValue", inValue}, {"outValue", outValue}},
+        {bytes(outValue, sizeof(*outValue))});
     const auto ok = static_cast<Bool>(result("NET_DVR_PlayBackControl", 1, code));
     if (outValue != nullptr) output("NET_DVR_PlayBackControl", outValue);
     return ok;
@@ -62,7 +68,12 @@ Bool ZV_VENDOR_CALL NET_DVR_PlayBackControl_V40(std::int32_t playHandle, std::ui
         return sim::playBackControlV40(playHandle, code, input, inputSize, output, outputSize);
     StandinScope scope;
     record("NET_DVR_PlayBackControl_V40",
-           {playHandle, code, address(input), inputSize, address(output), address(outputSize)},
+           {{"playHandle", playHandle},
+            {"code", code},
+            {"input", input},
+            {"inputSize", inputSize},
+            {"output", output},
+            {"outputSize", outputSize}},
            {bytes(input, inputSize)});
     return static_cast<Bool>(result("NET_DVR_PlayBackControl_V40", 1, code));
 }
@@ -70,14 +81,15 @@ Bool ZV_VENDOR_CALL NET_DVR_PlayBackControl_V40(std::int32_t playHandle, std::ui
 Bool ZV_VENDOR_CALL NET_DVR_PlayBackCaptureFile(std::int32_t playHandle, char* fileName) {
     if (!zvsim_scripted()) return sim::playBackCaptureFile(playHandle, fileName);
     StandinScope scope;
-    record("NET_DVR_PlayBackCaptureFile", {playHandle, address(fileName)}, {text(fileName)});
+    record("NET_DVR_PlayBackCaptureFile", {{"playHandle", playHandle}, {"fileName", fileName}},
+           {text(fileName)});
     return static_cast<Bool>(result("NET_DVR_PlayBackCaptureFile", 1));
 }
 
 Bool ZV_VENDOR_CALL NET_DVR_GetPlayBackOsdTime(std::int32_t playHandle, DeviceTime* time) {
     if (!zvsim_scripted()) return sim::playBackOsdTime(playHandle, time);
     StandinScope scope;
-    record("NET_DVR_GetPlayBackOsdTime", {playHandle, address(time)});
+    record("NET_DVR_GetPlayBackOsdTime", {{"playHandle", playHandle}, {"time", time}});
     const auto ok = static_cast<Bool>(result("NET_DVR_GetPlayBackOsdTime", 1));
     output("NET_DVR_GetPlayBackOsdTime", time);
     return ok;

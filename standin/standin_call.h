@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 #include <vector>
 
 #include "standin/zvsim.h"
@@ -38,9 +39,34 @@ inline int64_t address(Pointer* pointer) {
     return static_cast<int64_t>(reinterpret_cast<std::uintptr_t>(pointer));
 }
 
-inline void record(const char* function, std::initializer_list<int64_t> args,
+// One argument of a call as the log keeps it: the parameter's name in the
+// vendor's declaration, and its value (an address as a number).
+struct Arg {
+    template <typename Value>
+    Arg(const char* argName, Value value) : name(argName), number(numberOf(value)) {}
+
+    template <typename Value>
+    static std::int64_t numberOf(Value value) {
+        if constexpr (std::is_pointer_v<Value>)
+            return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(value));
+        else
+            return static_cast<std::int64_t>(value);
+    }
+
+    const char* name;
+    std::int64_t number;
+};
+
+// Enough for the longest of the vendor's parameter lists.
+constexpr std::size_t maxArgs = 8;
+
+inline void record(const char* function, std::initializer_list<Arg> args,
                    std::initializer_list<ZvsimBlob> blobs = {}) {
-    zvsim_record(function, args.begin(), static_cast<int>(args.size()), blobs.begin(),
+    ZvsimArg plain[maxArgs] = {};
+    std::size_t count = 0;
+    for (const Arg& arg : args)
+        if (count < maxArgs) plain[count++] = {arg.name, arg.number};
+    zvsim_record(function, plain, static_cast<int>(count), blobs.begin(),
                  static_cast<int>(blobs.size()));
 }
 

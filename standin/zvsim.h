@@ -47,6 +47,8 @@ ZVSIM_API int zvsim_scripted(void);      // 1 in script mode
 ZVSIM_API int zvsim_callCount(void);
 ZVSIM_API const char* zvsim_callName(int call);  // valid until the log is next emptied
 ZVSIM_API int zvsim_callArgCount(int call);
+// The argument's name as the vendor's declaration gives it ("" outside the call's arguments).
+ZVSIM_API const char* zvsim_callArgName(int call, int arg);  // valid while the library is loaded
 ZVSIM_API int64_t zvsim_callArg(int call, int arg);
 ZVSIM_API int zvsim_callBlobCount(int call);
 // Copies blob `blob` of call `call` into out; returns its size, -1 for a null pointer.
@@ -195,7 +197,11 @@ ZVSIM_API int zvsim_inStandin(void);
 // For the stand-ins themselves.
 ZVSIM_API void zvsim_enter(void);
 ZVSIM_API void zvsim_leave(void);
-ZVSIM_API void zvsim_record(const char* function, const int64_t* args, int argCount,
+typedef struct ZvsimArg {
+    const char* name;  // a string literal of the stand-in
+    int64_t value;     // addresses as numbers
+} ZvsimArg;
+ZVSIM_API void zvsim_record(const char* function, const ZvsimArg* args, int argCount,
                             const ZvsimBlob* blobs, int blobCount);
 ZVSIM_API int64_t zvsim_result(const char* function, int64_t key, int64_t fallback);
 ZVSIM_API int zvsim_output(const char* function, void* out, int capacity);
@@ -218,6 +224,7 @@ ZVSIM_API void zvsim_onClear(void (*hook)(void));
 #ifdef __cplusplus
 }
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -226,15 +233,27 @@ namespace zvsim {
 // One call of the log, as the recorder keeps it and tests read it.
 struct Call {
     std::string name;
+    std::vector<std::string> argNames;  // beside args, one for each
     std::vector<int64_t> args;
     std::vector<std::vector<unsigned char>> blobs;
     std::vector<bool> blobIsNull;
+
+    // The argument the vendor's declaration names so (addresses as numbers);
+    // throws std::out_of_range, naming the call, when it has none of that name.
+    int64_t arg(const std::string& argName) const {
+        for (size_t k = 0; k < argNames.size(); ++k)
+            if (argNames[k] == argName) return args[k];
+        throw std::out_of_range(name + " has no argument " + argName);
+    }
 };
 
 inline Call call(int index) {
     Call c;
     c.name = zvsim_callName(index);
-    for (int k = 0; k < zvsim_callArgCount(index); ++k) c.args.push_back(zvsim_callArg(index, k));
+    for (int k = 0; k < zvsim_callArgCount(index); ++k) {
+        c.argNames.emplace_back(zvsim_callArgName(index, k));
+        c.args.push_back(zvsim_callArg(index, k));
+    }
     for (int k = 0; k < zvsim_callBlobCount(index); ++k) {
         const int size = zvsim_callBlob(index, k, nullptr, 0);
         std::vector<unsigned char> bytes(size > 0 ? static_cast<size_t>(size) : 0);

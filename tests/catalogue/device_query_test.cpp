@@ -82,9 +82,9 @@ TEST_F(DeviceQueryTest, OneChannelGivesTheDocumentedText) {
 
     const auto reads = zvsim::callsOf("NET_DVR_GetDVRConfig");
     ASSERT_EQ(reads.size(), 1u);
-    EXPECT_EQ(reads[0].args[1], 1062);
-    EXPECT_EQ(reads[0].args[2], 0);
-    EXPECT_EQ(reads[0].args[4], static_cast<std::int64_t>(channelConfigLayout.size));
+    EXPECT_EQ(reads[0].arg("command"), 1062);
+    EXPECT_EQ(reads[0].arg("channel"), 0);
+    EXPECT_EQ(reads[0].arg("bufferSize"), static_cast<std::int64_t>(channelConfigLayout.size));
     // The buffer reached the SDK zero-filled.
     EXPECT_EQ(reads[0].blobs[0], std::vector<unsigned char>(channelConfigLayout.size, 0));
     net_logout(login);

@@ -65,7 +65,7 @@ void deliver(ZvStreamHandle* stream, std::uint32_t type, const void* bytes, int 
 // The port the decoder was last opened on.
 std::int32_t openedPort() {
     const auto opens = zvsim::callsOf("PlayM4_OpenStream");
-    return opens.empty() ? -1 : static_cast<std::int32_t>(opens.back().args[0]);
+    return opens.empty() ? -1 : static_cast<std::int32_t>(opens.back().arg("port"));
 }
 
 void frame(std::int32_t port, const DecodedFrameInfo* info) {
@@ -75,26 +75,26 @@ void frame(std::int32_t port, const DecodedFrameInfo* info) {
 
 // ---- road ------------------------------------------------------------------
 
-// The arguments that the stand-ins record as addresses, by function.
-const std::map<std::string, std::set<int>>& pointerArguments() {
-    static const std::map<std::string, std::set<int>> table = {
-        {"NET_DVR_Login_V40", {0, 1}},
-        {"NET_DVR_GetDVRWorkState_V30", {1}},
-        {"NET_DVR_GetDVRConfig", {3, 5}},
-        {"NET_DVR_RealPlay_V40", {1, 2, 3}},
-        {"NET_DVR_SetRealDataCallBack", {1, 2}},
-        {"NET_DVR_RemoteControl", {2}},
-        {"NET_DVR_CaptureJPEGPicture", {2, 3}},
-        {"NET_DVR_RigisterDrawFun", {1, 2}},
-        {"NET_DVR_PlayBackByTime", {2, 3, 4}},
-        {"NET_DVR_PlayBackControl", {3}},
-        {"NET_DVR_PlayBackControl_V40", {2, 4, 5}},
-        {"NET_DVR_PlayBackCaptureFile", {1}},
-        {"NET_DVR_GetPlayBackOsdTime", {1}},
-        {"PlayM4_GetPort", {0}},
+// The arguments that the stand-ins record as addresses, by function and name.
+const std::map<std::string, std::set<std::string>>& pointerArguments() {
+    static const std::map<std::string, std::set<std::string>> table = {
+        {"NET_DVR_Login_V40", {"request", "info"}},
+        {"NET_DVR_GetDVRWorkState_V30", {"workState"}},
+        {"NET_DVR_GetDVRConfig", {"buffer", "bytesReturned"}},
+        {"NET_DVR_RealPlay_V40", {"request", "callback", "user"}},
+        {"NET_DVR_SetRealDataCallBack", {"callback", "user"}},
+        {"NET_DVR_RemoteControl", {"input"}},
+        {"NET_DVR_CaptureJPEGPicture", {"request", "fileName"}},
+        {"NET_DVR_RigisterDrawFun", {"callback", "user"}},
+        {"NET_DVR_PlayBackByTime", {"start", "end", "window"}},
+        {"NET_DVR_PlayBackControl", {"outValue"}},
+        {"NET_DVR_PlayBackControl_V40", {"input", "output", "outputSize"}},
+        {"NET_DVR_PlayBackCaptureFile", {"fileName"}},
+        {"NET_DVR_GetPlayBackOsdTime", {"time"}},
+        {"PlayM4_GetPort", {"port"}},
         {"PlayM4_OpenStream", {}},
-        {"PlayM4_SetDecCallBackMend", {1, 2}},
-        {"PlayM4_Play", {1}},
+        {"PlayM4_SetDecCallBackMend", {"callback", "user"}},
+        {"PlayM4_Play", {"window"}},
         {"PlayM4_InputData", {}},
     };
     return table;
@@ -103,18 +103,18 @@ const std::map<std::string, std::set<int>>& pointerArguments() {
 // Packet bytes that the plug-in hands on from the network library's delivery
 // to the decoder: their address is the stand-in's own buffer, which the heap
 // may or may not place where an earlier packet was, so only the bytes count.
-const std::map<std::string, std::set<int>>& deliveredBuffers() {
-    static const std::map<std::string, std::set<int>> table = {
-        {"PlayM4_OpenStream", {1}},
-        {"PlayM4_InputData", {1}},
+const std::map<std::string, std::set<std::string>>& deliveredBuffers() {
+    static const std::map<std::string, std::set<std::string>> table = {
+        {"PlayM4_OpenStream", {"header"}},
+        {"PlayM4_InputData", {"data"}},
     };
     return table;
 }
 
-bool listed(const std::map<std::string, std::set<int>>& table, const std::string& name,
-            std::size_t argument) {
+bool listed(const std::map<std::string, std::set<std::string>>& table, const std::string& name,
+            const std::string& argument) {
     const auto found = table.find(name);
-    return found != table.end() && found->second.count(static_cast<int>(argument)) != 0;
+    return found != table.end() && found->second.count(argument) != 0;
 }
 
 std::string hashOf(const std::vector<unsigned char>& bytes) {
@@ -136,8 +136,8 @@ std::string callLog() {
         text += call.name;
         for (std::size_t i = 0; i < call.args.size(); ++i) {
             const std::int64_t value = call.args[i];
-            const bool pointer = listed(pointerArguments(), call.name, i);
-            if (listed(deliveredBuffers(), call.name, i))
+            const bool pointer = listed(pointerArguments(), call.name, call.argNames[i]);
+            if (listed(deliveredBuffers(), call.name, call.argNames[i]))
                 text += value == 0 ? " null" : " data";
             else if (pointer && value == 0)
                 text += " null";

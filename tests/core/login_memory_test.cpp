@@ -15,7 +15,7 @@ TEST_F(LoginMemoryTest, AcceptedLoginIsLoggedOutWhenItsRecordCannotBeMade) {
     EXPECT_FALSE(zvsim::debugText().empty());  // the allocation failure's own text
     const auto logouts = zvsim::callsOf("NET_DVR_Logout");
     ASSERT_EQ(logouts.size(), 1u);
-    EXPECT_EQ(logouts[0].args[0], 12);
+    EXPECT_EQ(logouts[0].arg("userId"), 12);
     EXPECT_EQ(zvsim_openCount("login"), 0);
 }
 

@@ -172,8 +172,8 @@ TEST_F(LoginTest, HelloAsksForTheWorkState) {
     EXPECT_EQ(net_hello(login), -1);
     const auto probes = zvsim::callsOf("NET_DVR_GetDVRWorkState_V30");
     ASSERT_EQ(probes.size(), 2u);
-    EXPECT_EQ(probes[0].args[0], 5);
-    EXPECT_NE(probes[0].args[1], 0);
+    EXPECT_EQ(probes[0].arg("userId"), 5);
+    EXPECT_NE(probes[0].arg("workState"), 0);
     EXPECT_EQ(zvsim_callCount(), 3);  // no error code is asked for
     net_logout(login);
 }

@@ -109,9 +109,9 @@ TEST_F(CameraControlTest, RemoteControlSendsTheLevelOfEachStep) {
             EXPECT_EQ(net_remoteControl(login(), stream, type, 77, 99, step), 0);
             const auto sent = zvsim::callsOf("NET_DVR_RemoteControl");
             ASSERT_EQ(sent.size(), 1u);
-            EXPECT_EQ(sent[0].args[0], loginRecord.sdkUserId);
-            EXPECT_EQ(sent[0].args[1], 6106);
-            EXPECT_EQ(sent[0].args[3], 24);
+            EXPECT_EQ(sent[0].arg("userId"), loginRecord.sdkUserId);
+            EXPECT_EQ(sent[0].arg("command"), 6106);
+            EXPECT_EQ(sent[0].arg("inputSize"), 24);
             ASSERT_EQ(sent[0].blobs[0].size(), 24u);
             EXPECT_EQ(words(sent[0].blobs[0]),
                       (std::vector<std::uint32_t>{77, static_cast<std::uint32_t>(type - 1),
@@ -132,7 +132,7 @@ TEST_F(CameraControlTest, RemoteControlResultFamily) {
     EXPECT_EQ(net_remoteControl(login(), stream, 2, 1, 0, 5), -1);
     // A null login is not refused here: the SDK gets -1 and refuses.
     EXPECT_EQ(net_remoteControl(nullptr, stream, 2, 1, 0, 5), -1);
-    EXPECT_EQ(zvsim::callsOf("NET_DVR_RemoteControl").at(1).args[0], -1);
+    EXPECT_EQ(zvsim::callsOf("NET_DVR_RemoteControl").at(1).arg("userId"), -1);
 
     zvsim_startScript();
     EXPECT_EQ(net_remoteControl(login(), nullptr, 1, 1, 0, 5), -1);
@@ -164,10 +164,10 @@ TEST_F(CameraControlTest, CaptureSendsTheJpegRequestAndFileName) {
     EXPECT_EQ(net_realCapture(nullptr, stream, "b.jpg", -2), 0);
     const auto sent = zvsim::callsOf("NET_DVR_CaptureJPEGPicture");
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].args[0], loginRecord.sdkUserId);
-    EXPECT_EQ(sent[0].args[1], 5);
-    EXPECT_EQ(sent[1].args[0], -1);
-    EXPECT_EQ(sent[1].args[1], -2);
+    EXPECT_EQ(sent[0].arg("userId"), loginRecord.sdkUserId);
+    EXPECT_EQ(sent[0].arg("channel"), 5);
+    EXPECT_EQ(sent[1].arg("userId"), -1);
+    EXPECT_EQ(sent[1].arg("channel"), -2);
     for (const auto& call : sent) EXPECT_EQ(call.blobs[0], (Bytes{0xff, 0x00, 0x02, 0x00}));
     EXPECT_EQ(std::string(sent[0].blobs[1].begin(), sent[0].blobs[1].end()), "C:\\shots\\a.jpg");
     EXPECT_EQ(names().size(), 2u);  // no error code asked for on success

@@ -92,7 +92,7 @@ protected:
     static std::int32_t openedPort() {
         const auto opens = zvsim::callsOf("PlayM4_OpenStream");
         EXPECT_FALSE(opens.empty());
-        return opens.empty() ? -1 : static_cast<std::int32_t>(opens.back().args[0]);
+        return opens.empty() ? -1 : static_cast<std::int32_t>(opens.back().arg("port"));
     }
 
     // The calls made since the open.

@@ -72,9 +72,9 @@ TEST_F(LiveStreamTest, SendsThePreviewRequestWithAWindowOrWithout) {
         ASSERT_NE(stream, nullptr) << "case " << i;
         const auto plays = zvsim::callsOf("NET_DVR_RealPlay_V40");
         ASSERT_EQ(plays.size(), 1u) << "case " << i;
-        EXPECT_EQ(plays[0].args[0], loginRecord.sdkUserId) << "case " << i;
-        EXPECT_NE(plays[0].args[1], 0) << "case " << i;
-        EXPECT_EQ(plays[0].args[2], 0) << "case " << i;  // no callback with the request
+        EXPECT_EQ(plays[0].arg("userId"), loginRecord.sdkUserId) << "case " << i;
+        EXPECT_NE(plays[0].arg("request"), 0) << "case " << i;
+        EXPECT_EQ(plays[0].arg("callback"), 0) << "case " << i;  // no callback with the request
         EXPECT_EQ(plays[0].blobs[0], expectedPreview(cases[i].channel, cases[i].window))
             << "case " << i;
         net_realClose(stream);
@@ -102,9 +102,9 @@ TEST_F(LiveStreamTest, FrameCallbackRegistersTheStreamDataCallback) {
     EXPECT_EQ(names(),
               (std::vector<std::string>{"NET_DVR_RealPlay_V40", "NET_DVR_SetRealDataCallBack"}));
     const auto registration = zvsim::callsOf("NET_DVR_SetRealDataCallBack").at(0);
-    EXPECT_EQ(registration.args[0], 3);
-    EXPECT_NE(registration.args[1], 0);
-    EXPECT_EQ(registration.args[2], addressOf(stream));  // the record is the user value
+    EXPECT_EQ(registration.arg("playHandle"), 3);
+    EXPECT_NE(registration.arg("callback"), 0);
+    EXPECT_EQ(registration.arg("user"), addressOf(stream));  // the record is the user value
     net_realClose(stream);
 }
 
@@ -119,7 +119,7 @@ TEST_F(LiveStreamTest, StreamWithoutFrameCallbackNeverTouchesTheDecoder) {
     deliver(stream, streamType, packet);
     net_realClose(stream);
     EXPECT_EQ(names(), (std::vector<std::string>{"NET_DVR_RealPlay_V40", "NET_DVR_StopRealPlay"}));
-    EXPECT_EQ(zvsim::callsOf("NET_DVR_StopRealPlay").at(0).args[0], 8);
+    EXPECT_EQ(zvsim::callsOf("NET_DVR_StopRealPlay").at(0).arg("playHandle"), 8);
     EXPECT_EQ(zvsim_openCount("port"), 0);
 }
 
@@ -129,7 +129,7 @@ TEST_F(LiveStreamTest, XlateOpensWithoutDecodingFromItsOwnArguments) {
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(names(), (std::vector<std::string>{"NET_DVR_RealPlay_V40"}));
     const auto play = zvsim::callsOf("NET_DVR_RealPlay_V40").at(0);
-    EXPECT_EQ(play.args[0], loginRecord.sdkUserId);
+    EXPECT_EQ(play.arg("userId"), loginRecord.sdkUserId);
     EXPECT_EQ(play.blobs[0], expectedPreview(9, hostWindow));
     EXPECT_EQ(reinterpret_cast<const zv::StreamHandle*>(stream)->userData, hostUser);
     deliver(stream, headerType, header);

@@ -31,20 +31,20 @@ TEST_F(StreamDataTest, FirstHeaderOpensAPortAndIsItsFirstInput) {
             "PlayM4_SetDecCBStream", "PlayM4_SetDecCallBackMend", "PlayM4_Play",
             "PlayM4_InputData"};
         ASSERT_EQ(namesSinceOpen(), expected);
-        const std::int64_t port = calls[1].args[0];
+        const std::int64_t port = calls[1].arg("port");
         EXPECT_EQ(port, 0);  // the first free port is 0: a valid port
         EXPECT_EQ(calls[1].args, (std::vector<int64_t>{port, 0}));
-        EXPECT_EQ(calls[2].args[0], port);
-        EXPECT_EQ(calls[2].args[2], static_cast<std::int64_t>(header.size()));
-        EXPECT_EQ(calls[2].args[3], 1048576);
+        EXPECT_EQ(calls[2].arg("port"), port);
+        EXPECT_EQ(calls[2].arg("headerSize"), static_cast<std::int64_t>(header.size()));
+        EXPECT_EQ(calls[2].arg("bufferSize"), 1048576);
         EXPECT_EQ(calls[2].blobs[0], header);
         EXPECT_EQ(calls[3].args, (std::vector<int64_t>{port, 3}));
-        EXPECT_EQ(calls[4].args[0], port);
-        EXPECT_NE(calls[4].args[1], 0);
-        EXPECT_EQ(calls[4].args[2], addressOf(stream));
+        EXPECT_EQ(calls[4].arg("port"), port);
+        EXPECT_NE(calls[4].arg("callback"), 0);
+        EXPECT_EQ(calls[4].arg("user"), addressOf(stream));
         EXPECT_EQ(calls[5].args, (std::vector<int64_t>{port, addressOf(window)}));
-        EXPECT_EQ(calls[6].args[0], port);
-        EXPECT_EQ(calls[6].args[1], calls[2].args[1]);  // the same bytes, not a copy
+        EXPECT_EQ(calls[6].arg("port"), port);
+        EXPECT_EQ(calls[6].arg("data"), calls[2].arg("header"));  // the same bytes, not a copy
         EXPECT_EQ(calls[6].blobs[0], header);
         net_realClose(stream);
     }
@@ -57,7 +57,7 @@ TEST_F(StreamDataTest, PacketsReachThePortInOrder) {
     deliver(stream, streamType, packet);
     deliver(stream, 0, second);  // any type other than the header is fed alike
     EXPECT_EQ(offeredBytes(), (std::vector<Bytes>{header, packet, second}));
-    for (const auto& c : zvsim::callsOf("PlayM4_InputData")) EXPECT_EQ(c.args[0], 0);
+    for (const auto& c : zvsim::callsOf("PlayM4_InputData")) EXPECT_EQ(c.arg("port"), 0);
     EXPECT_EQ(zvsim_inputAccepted(), 3);
     net_realClose(stream);
 }
@@ -75,7 +75,7 @@ TEST_F(StreamDataTest, SecondHeaderReleasesTheOldPortBeforeTakingANewOne) {
                          "PlayM4_Stop", "PlayM4_CloseStream", "PlayM4_FreePort", "PlayM4_GetPort",
                          "PlayM4_SetStreamOpenMode", "PlayM4_OpenStream", "PlayM4_SetDecCBStream",
                          "PlayM4_SetDecCallBackMend", "PlayM4_Play", "PlayM4_InputData"}));
-    EXPECT_EQ(zvsim::call(before).args[0], first);
+    EXPECT_EQ(zvsim::call(before).arg("port"), first);
     EXPECT_EQ(zvsim::callsOf("PlayM4_OpenStream").back().blobs[0], newHeader);
     EXPECT_EQ(offeredBytes().back(), newHeader);
     EXPECT_EQ(zvsim_openCount("port"), 1);
@@ -131,8 +131,8 @@ TEST_F(StreamDataTest, FailedOpenGivesThePortUpUntilTheNextHeader) {
                                     "PlayM4_GetPort", "PlayM4_SetStreamOpenMode",
                                     "PlayM4_OpenStream", "PlayM4_CloseStream", "PlayM4_FreePort"}));
     const auto calls = callsSinceOpen();
-    EXPECT_EQ(calls[3].args[0], calls[2].args[0]);
-    EXPECT_EQ(calls[4].args[0], calls[2].args[0]);
+    EXPECT_EQ(calls[3].arg("port"), calls[2].arg("port"));
+    EXPECT_EQ(calls[4].arg("port"), calls[2].arg("port"));
     EXPECT_EQ(zvsim_openCount("port"), 0);
 
     deliver(stream, headerType, header);  // the next header starts afresh
@@ -150,7 +150,7 @@ TEST_F(StreamDataTest, RefusedPacketIsOfferedAgainUntilTaken) {
     const auto offers = zvsim::callsOf("PlayM4_InputData");
     ASSERT_EQ(offers.size(), 1u + refusals + 1u);
     for (std::size_t i = 1; i < offers.size(); ++i) {
-        EXPECT_EQ(offers[i].args[0], offers[0].args[0]) << "offer " << i;
+        EXPECT_EQ(offers[i].arg("port"), offers[0].arg("port")) << "offer " << i;
         EXPECT_EQ(offers[i].blobs[0], packet) << "offer " << i;
     }
     EXPECT_EQ(zvsim_inputAccepted(), 2);  // the header and the packet, once each
@@ -200,7 +200,7 @@ TEST_F(StreamDataTest, CloseEndsTheWaitForTheDecoder) {
             closing.emplace_back(zvsim_callName(i));
     EXPECT_EQ(closing, (std::vector<std::string>{"NET_DVR_StopRealPlay", "PlayM4_Stop",
                                                  "PlayM4_CloseStream", "PlayM4_FreePort"}));
-    EXPECT_EQ(zvsim::callsOf("PlayM4_FreePort").back().args[0], port);
+    EXPECT_EQ(zvsim::callsOf("PlayM4_FreePort").back().arg("port"), port);
     EXPECT_EQ(zvsim_openCount("live"), 0);
 }
 

@@ -19,11 +19,11 @@ TEST_F(ArchiveOpenTest, OpensTheRangeAndSendsTheStartCode) {
     EXPECT_EQ(names(),
               (std::vector<std::string>{"NET_DVR_PlayBackByTime", "NET_DVR_PlayBackControl"}));
     const auto open = zvsim::callsOf("NET_DVR_PlayBackByTime").at(0);
-    EXPECT_EQ(open.args[0], sdkUserId);
-    EXPECT_EQ(open.args[1], 3);
-    EXPECT_NE(open.args[2], 0);
-    EXPECT_NE(open.args[3], 0);
-    EXPECT_EQ(open.args[4], address(window));
+    EXPECT_EQ(open.arg("userId"), sdkUserId);
+    EXPECT_EQ(open.arg("channel"), 3);
+    EXPECT_NE(open.arg("start"), 0);
+    EXPECT_NE(open.arg("end"), 0);
+    EXPECT_EQ(open.arg("window"), address(window));
     EXPECT_EQ(fields(deviceTime(open.blobs[0])), std::make_tuple(2024u, 7u, 1u, 12u, 0u, 0u));
     EXPECT_EQ(fields(deviceTime(open.blobs[1])), std::make_tuple(2024u, 7u, 1u, 13u, 0u, 0u));
     const auto start = zvsim::callsOf("NET_DVR_PlayBackControl").at(0);
@@ -95,7 +95,7 @@ TEST_F(ArchiveOpenTest, ChannelTextIsReadAsADecimalNumber) {
         zvsim_startScript();
         ZvStreamHandle* stream = open(1719835200u, 1719838800u, cases[i].text);
         ASSERT_NE(stream, nullptr) << "case " << i;
-        EXPECT_EQ(zvsim::callsOf("NET_DVR_PlayBackByTime").at(0).args[1], cases[i].channel)
+        EXPECT_EQ(zvsim::callsOf("NET_DVR_PlayBackByTime").at(0).arg("channel"), cases[i].channel)
             << "case " << i << ": \"" << cases[i].text << "\"";
         net_archiveClose(stream);
     }

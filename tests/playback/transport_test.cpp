@@ -135,12 +135,12 @@ TEST_F(TransportTest, SeekSendsLocalFieldsAsA24ByteRecord) {
         EXPECT_EQ(net_archiveSeek(stream, c.seekTime), 0) << "case " << i;
         ASSERT_EQ(zvsim_callCount(), 1) << "case " << i;
         const auto sent = zvsim::callsOf("NET_DVR_PlayBackControl_V40").at(0);
-        EXPECT_EQ(sent.args[0], handle);
-        EXPECT_EQ(sent.args[1], zv::sdk::playbackSeekTime);
-        EXPECT_NE(sent.args[2], 0);
-        EXPECT_EQ(sent.args[3], 24);
-        EXPECT_EQ(sent.args[4], 0);  // no output buffer
-        EXPECT_EQ(sent.args[5], 0);  // no output length
+        EXPECT_EQ(sent.arg("playHandle"), handle);
+        EXPECT_EQ(sent.arg("code"), zv::sdk::playbackSeekTime);
+        EXPECT_NE(sent.arg("input"), 0);
+        EXPECT_EQ(sent.arg("inputSize"), 24);
+        EXPECT_EQ(sent.arg("output"), 0);      // no output buffer
+        EXPECT_EQ(sent.arg("outputSize"), 0);  // no output length
         EXPECT_EQ(fields(deviceTime(sent.blobs[0])), fields(c.expected)) << "case " << i;
     }
 }
@@ -159,8 +159,8 @@ TEST_F(TransportTest, CaptureHandsTheFileNameOver) {
     const char* fileName = "C:\\shots\\frame 1.bmp";
     EXPECT_EQ(net_archiveCapPic(stream, fileName), 0);
     const auto sent = zvsim::callsOf("NET_DVR_PlayBackCaptureFile").at(0);
-    EXPECT_EQ(sent.args[0], handle);
-    EXPECT_EQ(sent.args[1], address(fileName));
+    EXPECT_EQ(sent.arg("playHandle"), handle);
+    EXPECT_EQ(sent.arg("fileName"), address(fileName));
     EXPECT_EQ(std::string(sent.blobs[0].begin(), sent.blobs[0].end()), fileName);
 
     zvsim_setResult("NET_DVR_PlayBackCaptureFile", 0);
@@ -178,10 +178,10 @@ TEST_F(TransportTest, ProgressAtTheEndGivesTheEndOfTheRange) {
         EXPECT_EQ(position(), endOfRange) << figure;
         EXPECT_EQ(names(), (std::vector<std::string>{"NET_DVR_PlayBackControl"})) << figure;
         const auto query = zvsim::callsOf("NET_DVR_PlayBackControl").at(0);
-        EXPECT_EQ(query.args[0], handle);
-        EXPECT_EQ(query.args[1], zv::sdk::playbackProgress);
-        EXPECT_EQ(query.args[2], 0);
-        EXPECT_NE(query.args[3], 0);
+        EXPECT_EQ(query.arg("playHandle"), handle);
+        EXPECT_EQ(query.arg("code"), zv::sdk::playbackProgress);
+        EXPECT_EQ(query.arg("inValue"), 0);
+        EXPECT_NE(query.arg("outValue"), 0);
         EXPECT_EQ(query.blobs[0], std::vector<unsigned char>(4, 0));  // cleared before the call
     }
 }
@@ -209,7 +209,7 @@ TEST_F(TransportTest, OtherProgressReadsThePicturesTime) {
         EXPECT_EQ(position(), 1719837000u) << c.figure << " " << c.result;
         EXPECT_EQ(names(), (std::vector<std::string>{"NET_DVR_PlayBackControl",
                                                      "NET_DVR_GetPlayBackOsdTime"}));
-        EXPECT_EQ(zvsim::callsOf("NET_DVR_GetPlayBackOsdTime").at(0).args[0], handle);
+        EXPECT_EQ(zvsim::callsOf("NET_DVR_GetPlayBackOsdTime").at(0).arg("playHandle"), handle);
     }
 }
 

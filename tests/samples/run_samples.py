@@ -9,18 +9,25 @@ import concurrent.futures
 import os
 import re
 import secrets
-import shlex
 import subprocess
 import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+import wine_run  # noqa: E402
 
 LINKED = ["linked_host_mingw.exe", "linked_host_msvc.exe"]
+# The samples' last lines: a run that ends otherwise did not run to its end.
+STOPPED = r"net_uninit: stopped"
+REFUSED = r"net_login \S+ as \S+: refused"
+NO_PASSWORD = r"Set the password in the environment variable ZV_PASSWORD\."
 
 
 def cases(password):
     good = {"ZVSIM_PASSWORD": password, "ZV_PASSWORD": password}
     wrong = {"ZVSIM_PASSWORD": password, "ZV_PASSWORD": password + "x"}
     none = {"ZVSIM_PASSWORD": password}
-    # program, arguments, environment, exit code, patterns the output must hold
+    # program, arguments, environment, exit code, patterns the output must hold, closing line
     table = [
         ("sample_host.exe", ["zv://127.0.0.1:8000", "admin", "1", "2"], good, 0,
          [r"net_init: 0\n", r"net_vendorGet: zv\n", r"net_login zv://127\.0\.0\.1:8000 as admin: done",
@@ -29,24 +36,26 @@ def cases(password):
           r"net_deviceQuery: \d+ bytes in a buffer of \d+\n", r"channels in the catalogue: 4",
           r"net_realOpen channel 1: status 0",
           r"net_realClose: [1-9]\d* pictures of 352 x 288, [1-9]\d* audio blocks",
-          r"net_logout\nnet_uninit: stopped\n$"]),
+          r"net_logout\nnet_uninit: stopped\n$"], STOPPED),
         ("sample_host.exe", ["zv://127.0.0.1:8000", "admin", "1", "1"], dict(good, ZVSIM_CHANNELS="1"), 0,
-         [r"net_deviceQuery: \d+ bytes in a buffer of 2048\n", r"channels in the catalogue: 1"]),
+         [r"net_deviceQuery: \d+ bytes in a buffer of 2048\n", r"channels in the catalogue: 1"], STOPPED),
         ("sample_host.exe", ["zv://127.0.0.1:8000", "admin", "9", "1"], good, 1,
-         [r"channels in the catalogue: 4", r"net_realOpen channel 9: refused, status 2", r"net_uninit: stopped"]),
-        ("sample_host.exe", [], wrong, 1, [r"net_login zv://127\.0\.0\.1:8000 as admin: refused"]),
-        ("sample_host.exe", [], none, 2, [r"Set the password in the environment variable ZV_PASSWORD"]),
+         [r"channels in the catalogue: 4", r"net_realOpen channel 9: refused, status 2", r"net_uninit: stopped"],
+         STOPPED),
+        ("sample_host.exe", [], wrong, 1, [r"net_login zv://127\.0\.0\.1:8000 as admin: refused"], REFUSED),
+        ("sample_host.exe", [], none, 2, [r"Set the password in the environment variable ZV_PASSWORD"],
+         NO_PASSWORD),
     ]
     for program in LINKED:
         table += [
             (program, [], good, 0,
              [r"^net_init: 0\nnet_vendorGet: zv\nnet_login zv://127\.0\.0\.1:8000 as admin: done\n"
-              r"net_hello: the device answers\nnet_logout\nnet_uninit: stopped\n$"]),
+              r"net_hello: the device answers\nnet_logout\nnet_uninit: stopped\n$"], STOPPED),
             (program, [], dict(good, ZV_ADDRESS="zv://127.0.0.1:9000", ZVSIM_ADDRESS="127.0.0.1:9000",
                                ZV_USER="viewer", ZVSIM_USER="viewer"), 0,
-             [r"net_login zv://127\.0\.0\.1:9000 as viewer: done"]),
-            (program, [], wrong, 1, [r"as admin: refused\n$"]),
-            (program, [], none, 2, [r"Set the password in the environment variable ZV_PASSWORD"]),
+             [r"net_login zv://127\.0\.0\.1:9000 as viewer: done"], STOPPED),
+            (program, [], wrong, 1, [r"as admin: refused\n$"], REFUSED),
+            (program, [], none, 2, [r"Set the password in the environment variable ZV_PASSWORD"], NO_PASSWORD),
         ]
     return table
 
@@ -88,8 +97,9 @@ def main():
         failures.append("linked_host_msvc.exe imports from %s" % sorted(table["linked_host_msvc.exe"]))
 
     def launch(case):
-        program, arguments, environment = case[:3]
-        command = shlex.split(args.emulator) + [os.path.join(args.folder, program)] + arguments
+        program, arguments, environment, closing = case[0], case[1], case[2], case[5]
+        # Each run must also show that the sample ran to its end.
+        command = wine_run.prefix(args.emulator, closing) + [os.path.join(args.folder, program)] + arguments
         env = {k: v for k, v in os.environ.items() if not k.startswith(("ZV_", "ZVSIM_"))}
         env.update(environment)
         return subprocess.run(command, cwd=args.folder, env=env, capture_output=True, timeout=120)
@@ -98,7 +108,7 @@ def main():
     # Each run has a simulated device of its own, inside its process: they may overlap.
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         runs = list(pool.map(launch, table))
-    for index, ((program, arguments, environment, code, patterns), run) in enumerate(zip(table, runs)):
+    for index, ((program, arguments, environment, code, patterns, _), run) in enumerate(zip(table, runs)):
         output = (run.stdout + run.stderr).decode("utf-8", "replace").replace("\r\n", "\n")
         where = "case %d (%s %s)" % (index, program, " ".join(arguments))
         if run.returncode != code:

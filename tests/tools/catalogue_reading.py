@@ -15,6 +15,10 @@ import sys
 import xml.etree.ElementTree as ET
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from zvhost_cases import CLOSING  # noqa: E402
+import wine_run  # noqa: E402
+
 SECTION = "### Reading the text with an XML parser"
 EXPECTED = ["\u901a\u9053%d" % n for n in range(1, 4)]  # "channel" in Chinese, then the number
 
@@ -32,7 +36,7 @@ def main():
     args = parser.parse_args()
     env = {k: v for k, v in os.environ.items() if not k.startswith(("ZVSIM_", "ZV_LOG"))}
     env.update(ZV_PASSWORD="zvsim", ZVSIM_CHANNELS="3")
-    command = ([args.emulator] if args.emulator else []) + [args.zvhost]
+    command = (wine_run.prefix(args.emulator, CLOSING) if args.emulator else []) + [args.zvhost]
     run = subprocess.run(command + ["catalogue", "zv://127.0.0.1:8000", "--xml"], env=env,
                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                          timeout=120)

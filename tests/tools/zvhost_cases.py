@@ -15,6 +15,11 @@ import sys
 import time
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+import wine_run  # noqa: E402
+
+# What zvhost prints last on every way out (on its error output).
+CLOSING = r"zvhost: finished, exit code \d+"
 DEVICE = "zv://127.0.0.1:8000"
 PASSWORD = "S3cret-Pw"  # distinctive, so that any echo of it is found
 SIM = {"ZVSIM_PASSWORD": PASSWORD, "ZVSIM_CLOCK_SCALE": "100"}
@@ -419,7 +424,8 @@ def main():
     parser.add_argument("--group", required=True)
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
-    command = ([args.emulator] if args.emulator else []) + [args.zvhost]
+    # Under Wine each run must also show that zvhost ran to its end.
+    command = (wine_run.prefix(args.emulator, CLOSING) if args.emulator else []) + [args.zvhost]
     work = Path(args.work)
     if work.exists() and args.group != "demo":
         shutil.rmtree(work)

@@ -1,7 +1,9 @@
 #pragma once
 // The host tool's operating-system services: loading the plug-in, finding
-// the tool's own folder, the terminal and the environment. This file and its
-// source are the only places of the tool that know which platform it runs on.
+// the tool's own folder, the terminal and the environment. Behind it,
+// host_platform_windows.cpp and host_platform_posix.cpp are the only files of
+// the tool that know which platform it runs on (each built only there);
+// host_platform.cpp holds what both share.
 #include <string>
 #include <vector>
 

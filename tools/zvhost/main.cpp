@@ -6,8 +6,9 @@
 #include "tools/zvhost/host_platform.h"
 #include "tools/zvhost/options.h"
 
-int main(int argc, char** argv) {
-    zvhost::prepareConsole();
+namespace {
+
+int runTool(int argc, char** argv) {
     zvhost::Options options;
     std::string error;
     if (!zvhost::parseOptions(argc, argv, options, error)) {
@@ -20,4 +21,15 @@ int main(int argc, char** argv) {
         std::cerr << "zvhost: " << failure.what() << '\n';
         return zvhost::exitStepFailed;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    zvhost::prepareConsole();
+    const int code = runTool(argc, argv);
+    // The closing line on every way out: a run without it did not finish
+    // (under Wine a crash can end the process with exit code 0).
+    std::cerr << "zvhost: finished, exit code " << code << std::endl;
+    return code;
 }

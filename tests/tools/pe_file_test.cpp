@@ -1,0 +1,123 @@
+// The PE reader on small images made here: what a good image says, and that
+// a damaged one is refused rather than read past its end.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/zvhost/pe_file.h"
+
+namespace {
+
+using zvhost::PeFile;
+
+// A DLL with one section that holds an import table of two entries.
+struct ImageBuilder {
+    std::uint32_t magic = 0x10B;
+    std::uint32_t directoryCount = 16;
+    std::uint32_t importRva = 0x1000;
+    std::uint32_t secondNameRva = 0x1090;
+    std::size_t size = 0x400;
+
+    std::string build() const {
+        std::string bytes(0x400, '\0');
+        auto put = [&bytes](std::size_t at, std::uint32_t value, int width) {
+            for (int i = 0; i < width; ++i)
+                bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+        };
+        auto text = [&bytes](std::size_t at, const std::string& name) {
+            bytes.replace(at, name.size(), name);
+        };
+        const bool plus = magic == 0x20B;
+        const std::uint32_t optionalSize = plus ? 240 : 224;
+        put(0, 0x5A4D, 2);
+        put(0x3C, 0x40, 4);
+        put(0x40, 0x00004550, 4);
+        put(0x44, plus ? 0x8664 : 0x14C, 2);  // machine
+        put(0x46, 1, 2);                      // one section
+        put(0x54, optionalSize, 2);
+        put(0x56, 0x2102, 2);  // a 32-bit executable DLL
+        const std::size_t optional = 0x58;
+        put(optional, magic, 2);
+        put(optional + 70, 0x0140, 2);  // ASLR, DEP
+        const std::size_t directories = optional + (plus ? 112 : 96);
+        put(directories - 4, directoryCount, 4);
+        put(directories + 8, importRva, 4);
+        put(directories + 12, 40, 4);
+        const std::size_t section = optional + optionalSize;
+        put(section + 12, 0x1000, 4);  // its address
+        put(section + 16, 0x200, 4);   // its size in the file
+        put(section + 20, 0x200, 4);   // its place in the file
+        put(0x200, 0x1100, 4);         // first descriptor: lookup table, name
+        put(0x200 + 12, 0x1080, 4);
+        put(0x214, 0x1110, 4);  // second descriptor
+        put(0x214 + 12, secondNameRva, 4);
+        text(0x280, "HCNetSDK.dll");
+        text(0x290, "KERNEL32.dll");
+        bytes.resize(size);
+        return bytes;
+    }
+};
+
+TEST(PeFile, ReadsTheHeadersAndTheImportsOfPe32AndPe32Plus) {
+    for (const std::uint32_t magic : {0x10Bu, 0x20Bu}) {
+        ImageBuilder builder;
+        builder.magic = magic;
+        PeFile image;
+        ASSERT_TRUE(image.parse(builder.build())) << magic;
+        EXPECT_EQ(image.headers().machine, magic == 0x10B ? 0x14Cu : 0x8664u);
+        EXPECT_EQ(image.headers().characteristics & 0x2000u, 0x2000u);
+        EXPECT_EQ(image.headers().dllCharacteristics, 0x0140u);
+        EXPECT_EQ(image.headers().magic, magic);
+        std::vector<std::string> names;
+        ASSERT_TRUE(image.importedDlls(names));
+        EXPECT_EQ(names, (std::vector<std::string>{"HCNetSDK.dll", "KERNEL32.dll"}));
+    }
+}
+
+TEST(PeFile, AnImageWithoutAnImportDirectoryImportsNothing) {
+    for (const bool noAddress : {true, false}) {
+        ImageBuilder builder;
+        if (noAddress)
+            builder.importRva = 0;
+        else
+            builder.directoryCount = 1;  // the directories end before the imports
+        PeFile image;
+        ASSERT_TRUE(image.parse(builder.build()));
+        std::vector<std::string> names;
+        EXPECT_TRUE(image.importedDlls(names));
+        EXPECT_TRUE(names.empty());
+    }
+}
+
+TEST(PeFile, RefusesWhatIsNoImageAndADamagedImportTable) {
+    EXPECT_FALSE(PeFile().parse(""));
+    EXPECT_FALSE(PeFile().parse("MZ"));
+    std::string elsewhere = ImageBuilder().build();
+    elsewhere[0x40] = 'X';  // no PE signature where the DOS header points
+    EXPECT_FALSE(PeFile().parse(elsewhere));
+    ImageBuilder unknownKind;
+    unknownKind.magic = 0x107;
+    EXPECT_FALSE(PeFile().parse(unknownKind.build()));
+
+    struct Damage {
+        const char* what;
+        ImageBuilder builder;
+    };
+    std::vector<Damage> damages(3);
+    damages[0] = {"table outside every section", {}};
+    damages[0].builder.importRva = 0x5000;
+    damages[1] = {"a name outside every section", {}};
+    damages[1].builder.secondNameRva = 0x9000;
+    damages[2] = {"the file cut inside the table", {}};
+    damages[2].builder.size = 0x210;
+    for (const auto& damage : damages) {
+        PeFile image;
+        ASSERT_TRUE(image.parse(damage.builder.build())) << damage.what;
+        std::vector<std::string> names;
+        EXPECT_FALSE(image.importedDlls(names)) << damage.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// What DynamicLibrary asks of the platform's own loader. Each platform's
+// file (host_platform_windows.cpp, host_platform_posix.cpp) defines these.
+#include <string>
+
+#include "tools/zvhost/host_platform.h"
+
+namespace zvhost {
+namespace loader {
+
+bool isFile(const std::string& path);
+
+// Loads the library at path. On failure returns null and fills failure: the
+// loader's words and, when a library it imports was not found, which one,
+// the file that imports it and the folders where it was looked for.
+void* load(const std::string& path, LoadFailure& failure);
+
+void* symbol(void* handle, const char* name);
+
+}  // namespace loader
+}  // namespace zvhost
