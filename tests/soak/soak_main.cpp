@@ -11,9 +11,9 @@
 // information (per stream, from the plug-in's statistics lines), the memory
 // shows no upward trend after the first cycle, the records return to what
 // the host holds at each sample and to zero at the end, no kind of handle
-// rises over the samples, the handles (but the locks' own objects) and the
-// threads return to their counts before the first login once net_uninit has
-// run, every export gave one of its documented results (with faults off:
+// grows over the cycles beyond one step, the handles (but the locks' own
+// objects) and the threads return to their counts before the first login
+// once net_uninit has run, every export gave one of its documented results (with faults off:
 // success) and every injected fault shows in the results of the exports it
 // reaches, and, in a clean run of ten minutes or more without a sanitizer,
 // the pictures per second reach 90% of 64 x 25.
