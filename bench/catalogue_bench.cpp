@@ -1,7 +1,7 @@
 // The channel catalogue, three ways side by side in one run, at 1, 256, 4,096
 // and 65,790 rows:
 //   (a) net_deviceQuery through the built plug-in and the stand-ins;
-//   (b) the limit: the same bytes written by a plain std::to_chars loop
+//   (b) the plain writer: the same bytes written by a std::to_chars loop
 //       straight into a preallocated buffer, after the same configuration read;
 //   (c) xmlrpc-c's C API building and serializing the same array of structs
 //       (names as UTF-8, which it requires), after the same configuration read.
@@ -41,7 +41,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using ChannelConfig = std::array<unsigned char, channelConfigLayout.size>;
 
-// "Channel": GBK in the plug-in's text and the limit's, UTF-8 for xmlrpc-c.
+// "Channel": GBK in the plug-in's text and the plain writer's, UTF-8 for xmlrpc-c.
 constexpr std::string_view gbkChannel = "\xCD\xA8\xB5\xC0";
 constexpr std::string_view utf8Channel = "\xE9\x80\x9A\xE9\x81\x93";
 
@@ -70,9 +70,9 @@ std::uint32_t channelBase(const ChannelConfig& config) {
 
 // (b): the catalogue's bytes in one forward pass. Assumes what the benchmark
 // scripts: addresses without characters to escape, and room enough.
-class LimitWriter {
+class PlainWriter {
 public:
-    explicit LimitWriter(char* out) : start(out), at(out) {}
+    explicit PlainWriter(char* out) : start(out), at(out) {}
 
     template <std::size_t N>
     void put(const char (&text)[N]) {
@@ -91,10 +91,10 @@ private:
     char* at;
 };
 
-std::uint32_t writeLimit(std::int32_t count, std::int32_t dockId, char* buffer) {
+std::uint32_t writePlain(std::int32_t count, std::int32_t dockId, char* buffer) {
     ChannelConfig config{};
     if (!readConfig(config)) return 0;
-    LimitWriter out(buffer);
+    PlainWriter out(buffer);
     out.put("<value><struct><member><name>count</name><value><int>");
     out.number(count);
     out.put("</int></value></member>");
@@ -203,7 +203,7 @@ long minorFaults() {
 // What one size's last runs found, for the table.
 struct Result {
     double queryRows = 0;  // rows/s of (a), (b) and (c)
-    double limitRows = 0;
+    double plainRows = 0;
     double xmlrpcRows = 0;
     double peakOverText = 0;
     double allocationsPerRow = 0;
@@ -237,7 +237,7 @@ public:
     ZvDeviceLogin* login;
 };
 
-// The host's buffers of hostCapacity bytes, for the query and the limit: made
+// The host's buffers of hostCapacity bytes, for the query and the plain writer: made
 // and touched once for the whole program, so that neither a timed call nor
 // the setup of each run pays for their pages.
 char* hostBuffer(int which) {
@@ -254,9 +254,9 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// (a) and (b) in alternate order round by round. The limit allocates nothing,
+// (a) and (b) in alternate order round by round. The plain writer allocates nothing,
 // so it leaves the heap as the query finds it.
-void catalogueQueryAndLimit(benchmark::State& state) {
+void catalogueQueryAndPlainWriter(benchmark::State& state) {
     const auto rows = static_cast<std::int32_t>(state.range(0));
     const Device device(rows);
     if (device.login == nullptr) {
@@ -264,7 +264,7 @@ void catalogueQueryAndLimit(benchmark::State& state) {
         return;
     }
     char* const queryBuffer = hostBuffer(0);
-    char* const limitBuffer = hostBuffer(1);
+    char* const plainBuffer = hostBuffer(1);
     std::uint32_t length = 0;
     const auto query = [&] {
         return net_deviceQuery(device.login, 0, 0, 0, queryBuffer, hostCapacity, &length);
@@ -272,9 +272,9 @@ void catalogueQueryAndLimit(benchmark::State& state) {
 
     // (b) gives (a)'s bytes exactly, checked once a run.
     if (query() != ZV_DONE) state.SkipWithError("the query failed");
-    const std::uint32_t limitLength = writeLimit(rows, device.dockId(), limitBuffer);
-    if (std::string_view(queryBuffer, length) != std::string_view(limitBuffer, limitLength))
-        state.SkipWithError("the limit's bytes differ from the query's");
+    const std::uint32_t plainLength = writePlain(rows, device.dockId(), plainBuffer);
+    if (std::string_view(queryBuffer, length) != std::string_view(plainBuffer, plainLength))
+        state.SkipWithError("the plain writer's bytes differ from the query's");
 
     // Peak heap of one query: what the plug-in holds through operator new
     // (the allocation hook; the stand-ins' allocations are left out) above
@@ -289,7 +289,7 @@ void catalogueQueryAndLimit(benchmark::State& state) {
 
     const int batch = batchFor(rows);
     double querySeconds = 0;
-    double limitSeconds = 0;
+    double plainSeconds = 0;
     long queryFaults = 0;
     long rounds = 0;
     for (auto _ : state) {
@@ -302,7 +302,7 @@ void catalogueQueryAndLimit(benchmark::State& state) {
                 if (queryTurn) {
                     query();
                 } else {
-                    writeLimit(rows, device.dockId(), limitBuffer);
+                    writePlain(rows, device.dockId(), plainBuffer);
                 }
                 benchmark::ClobberMemory();
             }
@@ -312,7 +312,7 @@ void catalogueQueryAndLimit(benchmark::State& state) {
                 querySeconds += span;
                 queryFaults += minorFaults() - faultsBefore;
             } else {
-                limitSeconds += span;
+                plainSeconds += span;
             }
         }
         ++rounds;
@@ -322,12 +322,12 @@ void catalogueQueryAndLimit(benchmark::State& state) {
     const double calls = static_cast<double>(rounds) * batch;
     Result& result = results[rows];
     result.queryRows = rows * calls / querySeconds;
-    result.limitRows = rows * calls / limitSeconds;
+    result.plainRows = rows * calls / plainSeconds;
     result.peakOverText = static_cast<double>(queryPeak) / length;
     result.allocationsPerRow = static_cast<double>(allocations) / rows;
     state.counters["a_rows_per_s"] = result.queryRows;
-    state.counters["b_rows_per_s"] = result.limitRows;
-    state.counters["b_over_a"] = result.limitRows / result.queryRows;
+    state.counters["b_rows_per_s"] = result.plainRows;
+    state.counters["b_over_a"] = result.plainRows / result.queryRows;
     state.counters["peak_over_text"] = result.peakOverText;
     state.counters["a_allocations_per_row"] = result.allocationsPerRow;
     state.counters["text_bytes"] = length;
@@ -363,7 +363,7 @@ void catalogueSizes(benchmark::internal::Benchmark* run) {
     run->UseManualTime()->MinTime(1.0)->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(catalogueQueryAndLimit)->Apply(catalogueSizes);
+BENCHMARK(catalogueQueryAndPlainWriter)->Apply(catalogueSizes);
 BENCHMARK(catalogueXmlrpcC)->Apply(catalogueSizes);
 
 std::string fixed(double value, int decimals = 2) {
@@ -382,19 +382,19 @@ std::string table() {
     out << "Rows/s of one thread; peak heap: the most bytes the plug-in held through operator "
            "new during one query (the allocation hook), over the text's bytes; allocations: "
            "operator new calls of that query.\n\n"
-        << "| rows | (a) net_deviceQuery | (b) limit | (c) xmlrpc-c | (b)/(a) | (a)/(c) "
+        << "| rows | (a) net_deviceQuery | (b) plain writer | (c) xmlrpc-c | (b)/(a) | (a)/(c) "
            "| peak heap / text | allocations / row |\n"
         << "|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const auto& [rows, r] : results)
-        out << "| " << rows << " | " << rowRate(r.queryRows) << " | " << rowRate(r.limitRows)
-            << " | " << rowRate(r.xmlrpcRows) << " | " << ratio(r.limitRows, r.queryRows, 1)
+        out << "| " << rows << " | " << rowRate(r.queryRows) << " | " << rowRate(r.plainRows)
+            << " | " << rowRate(r.xmlrpcRows) << " | " << ratio(r.plainRows, r.queryRows, 1)
             << " | " << ratio(r.queryRows, r.xmlrpcRows, 1) << " | "
             << (r.queryRows > 0 ? fixed(r.peakOverText) : "-") << " | "
             << (r.queryRows > 0 ? fixed(r.allocationsPerRow) : "-") << " |\n";
     const Result small = results.count(256) != 0 ? results[256] : Result{};
     const Result large = results.count(65790) != 0 ? results[65790] : Result{};
     out << "\nrows/s at 65,790 over 256: (a) " << ratio(large.queryRows, small.queryRows)
-        << ", (b) " << ratio(large.limitRows, small.limitRows) << ", (c) "
+        << ", (b) " << ratio(large.plainRows, small.plainRows) << ", (c) "
         << ratio(large.xmlrpcRows, small.xmlrpcRows) << "\n";
 
     std::vector<std::string> goals;
@@ -405,9 +405,9 @@ std::string table() {
     bool met[3] = {true, true, true};
     for (const auto& [rows, r] : results) {
         if (r.queryRows <= 0) continue;
-        if (rows >= 256 && r.limitRows > 0) {
+        if (rows >= 256 && r.plainRows > 0) {
             judged[0] = true;
-            met[0] = met[0] && r.limitRows <= 8 * r.queryRows;
+            met[0] = met[0] && r.plainRows <= 8 * r.queryRows;
         }
         if (rows >= 256 && r.xmlrpcRows > 0) {
             judged[1] = true;

@@ -23,8 +23,8 @@ bool parseDeviceAddress(const char* address, char* hostBuffer, std::uint16_t& po
     std::int32_t number = 0;
     if (at != nullptr) {
         const std::size_t portLength = static_cast<std::size_t>(at - (colon + 1));
-        if (portLength >= hostBufferSize) return false;
-        char portText[hostBufferSize] = {};
+        if (portLength >= portTextSize) return false;
+        char portText[portTextSize] = {};
         std::memcpy(portText, colon + 1, portLength);
         number = parseDecimal(portText);
     } else {

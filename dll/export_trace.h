@@ -1,8 +1,9 @@
 #pragma once
 // The trace of one export call. At trace level it writes the arguments when
 // the call begins and the result when it returns; at every level the export
-// names the part of each line written on this thread meanwhile. Used by
-// every export, so that each reads as its own entry in the log.
+// names itself as the entry point of each line written on this thread
+// meanwhile. Used by every export, so that each reads as its own entry in
+// the log.
 #include <initializer_list>
 #include <type_traits>
 
@@ -14,7 +15,7 @@ namespace zv {
 class ExportTrace {
 public:
     explicit ExportTrace(const char* name, std::initializer_list<log::Arg> args = {}) noexcept
-        : level(log::currentLevel()), part(name, level != log::LogLevel::off) {
+        : level(log::currentLevel()), entry(name, level != log::LogLevel::off) {
         if (level < log::LogLevel::trace) return;
         log::Line line(log::LogLevel::trace);
         if (args.size() == 0)
@@ -49,7 +50,7 @@ public:
 
 private:
     const log::LogLevel level;
-    log::PartScope part;
+    log::EntryScope entry;
 };
 
 }  // namespace zv

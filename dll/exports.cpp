@@ -31,12 +31,16 @@ extern "C" {
 
 // Frame
 
+// Always 0, as in 1.0, even when the vendor library does not start: hosts
+// check for 0, and a failed start shows in the calls that reach the device.
 ZV_SHARED_API int ZV_CDECL net_init(void) {
     const ExportTrace trace("net_init");  // reads the log's settings, once per process
     guarded([] { zv::startSdk(); });
     return trace.result(ZV_ALWAYS_ZERO);
 }
 
+// The vendor's truth value passed on, non-zero for success unlike the other
+// results: 1.0's answer, which hosts test.
 ZV_SHARED_API int ZV_CDECL net_uninit(void) {
     const ExportTrace trace("net_uninit");
     return trace.result(guarded(ZV_TRUTH_REFUSED, [] { return zv::stopSdk(); }));
@@ -136,6 +140,8 @@ ZV_SHARED_API int ZV_CDECL net_realPtzControl(ZvStreamHandle* stream, int32_t co
     }));
 }
 
+// The first argument is unused and the selector alone picks preset or cruise:
+// 1.0's signature and rule, which hosts call by.
 ZV_SHARED_API int ZV_CDECL net_realPtzPresetAndCruise(int32_t, ZvStreamHandle* stream,
                                                       int32_t selector, int32_t code, int32_t value,
                                                       int32_t cruiseRoute, int32_t cruisePoint) {
@@ -175,6 +181,8 @@ ZV_SHARED_API int ZV_CDECL net_realCapture(ZvDeviceLogin* login, ZvStreamHandle*
     }));
 }
 
+// The misspelt name is 1.0's (after the vendor's NET_DVR_RigisterDrawFun):
+// hosts look the export up by it.
 ZV_SHARED_API int ZV_CDECL net_rigisterDrawFun(ZvStreamHandle* stream, void* drawCallback,
                                                void* drawUser) {
     const ExportTrace trace(
@@ -224,6 +232,8 @@ ZV_SHARED_API int ZV_CDECL net_archiveSeek(ZvStreamHandle* stream, int32_t seekT
 }
 
 // One entry point under two names; it reads nothing.
+// Both do nothing and answer 0 whatever they are given, as in 1.0; hosts
+// call them all the same.
 ZV_SHARED_API int ZV_CDECL net_archiveGetState(void) {
     const ExportTrace trace("net_archiveGetState");
     return trace.result(ZV_ALWAYS_ZERO);

@@ -149,7 +149,7 @@ void checkLog(const std::string& log, const std::optional<std::string>& fileName
         for (const char c : line)
             if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
                 fault("a log line with a byte that is not printable ASCII");
-        // After the stamp's time and thread: the level, the part, the text.
+        // After the stamp's time and thread: the level, the entry point, the text.
         static const std::string capture = "trace net_archiveCapPic: called with ";
         const std::size_t time = line.find(' ');
         const std::size_t body = time == std::string::npos ? time : line.find(' ', time + 1);

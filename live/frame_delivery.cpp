@@ -46,7 +46,7 @@ FrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
     switch (info.frameType) {
     case decoder::planarPictureFrame: {
         // Stored as Y, then two quarter planes; the host gets them as
-        // first, third, second.
+        // first, third, second, the order 1.0 gave and hosts read.
         const std::int32_t area = wrappedArea(info.width, info.height);
         frame.planeV = offsetAddress(address, area);
         frame.planeU = offsetAddress(frame.planeV, area / 4);
@@ -58,10 +58,10 @@ FrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
     case decoder::audioFrame:
     case decoder::otherAudioFrame:
         frame.mediaKind = ZV_MEDIA_AUDIO;
-        frame.planeV = static_cast<std::uint32_t>(size);
+        frame.planeV = static_cast<std::uint32_t>(size);  // 1.0's place for the size
         frame.audioData = address;
         break;
-    default: frame.mediaKind = ZV_MEDIA_OTHER; break;
+    default: frame.mediaKind = ZV_MEDIA_OTHER; break;  // still delivered, as in 1.0
     }
     frame.timeStamp = static_cast<std::uint32_t>(info.timeStamp);
     frame.frameRate = static_cast<std::uint32_t>(info.frameRate);

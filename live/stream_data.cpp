@@ -2,8 +2,8 @@
 
 #include "core/log/field_log.h"
 #include "core/platform.h"
+#include "core/sdk/decoder_calls.h"
 #include "core/sdk/hcnetsdk.h"
-#include "core/sdk/playctrl.h"
 #include "core/stream_handle.h"
 #include "live/decoder_port.h"
 
@@ -25,7 +25,7 @@ void feedDecoder(StreamHandle& stream, std::uint8_t* data, std::uint32_t size) {
         ++counts.droppedWithoutPort;
         return;
     }
-    if (PlayM4_InputData(stream.decoderPort, data, size) != 0) return;
+    if (decoder::inputData(stream.decoderPort, data, size) != 0) return;
     const std::int64_t waitBegan = steadyMicroseconds();
     do {
         ++counts.decoderRefusals;
@@ -35,7 +35,7 @@ void feedDecoder(StreamHandle& stream, std::uint8_t* data, std::uint32_t size) {
             return;
         }
         sleepMs(retryIntervalMs);
-    } while (PlayM4_InputData(stream.decoderPort, data, size) == 0);
+    } while (decoder::inputData(stream.decoderPort, data, size) == 0);
     noteWait(counts, steadyMicroseconds() - waitBegan);
 }
 
@@ -50,7 +50,7 @@ void ZV_VENDOR_CALL onStreamData(std::int32_t, std::uint32_t dataType, std::uint
     counts.bytes += size;
     if (dataType == sdk::headerDataType) {
         ++counts.headers;
-        const log::PartScope part("onStreamData", log::enabled(log::LogLevel::error));
+        const log::EntryScope entry("onStreamData", log::enabled(log::LogLevel::error));
         releaseDecoderPort(stream);
         if (!openDecoderPort(stream, buffer, size)) {
             ++counts.droppedWithoutPort;  // the header itself

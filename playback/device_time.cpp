@@ -10,7 +10,8 @@ constexpr std::uint32_t allBits = 0xFFFFFFFFu;
 
 bool inRange(const sdk::DeviceTime& time) {
     // The year is compared as signed, the other fields as unsigned, so a
-    // field with its top bit set is out of range.
+    // field with its top bit set is out of range. Any day up to 31 passes
+    // whatever the month, as in 1.0, so hosts see the positions they saw.
     return static_cast<std::int32_t>(time.year) >= 1900 && time.month >= 1 && time.month <= 12 &&
            time.day >= 1 && time.day <= 31 && time.hour <= 23 && time.minute <= 59 &&
            time.second <= 59;

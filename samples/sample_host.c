@@ -3,7 +3,7 @@
  *
  * It loads the plug-in at run time, as a host loads its plug-ins, resolves
  * the exports it needs by name into the header's function-pointer types, and
- * goes once along the main road: start, login, the channel catalogue (growing
+ * runs the main sequence once: start, login, the channel catalogue (growing
  * its buffer while the plug-in asks for more), a decoded live stream whose
  * frames reach a callback for a few seconds, close, logout, stop.
  *

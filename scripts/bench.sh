@@ -2,7 +2,7 @@
 # Builds a native Release build of its own (build/bench) and runs every
 # benchmark program in it (bench_*). Arguments go to each program, for
 # example --benchmark_filter=packet. bench_catalogue prints the catalogue's
-# table (net_deviceQuery against the limit and xmlrpc-c) and writes it to
+# table (net_deviceQuery against the plain writer and xmlrpc-c) and writes it to
 # build/bench/results.md.
 #
 # Then the 32-bit product: the DLL of this tree (build/bench/win32) and the

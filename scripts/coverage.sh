@@ -14,7 +14,7 @@ build=build/coverage
 cmake --preset coverage >/dev/null
 cmake --build --preset coverage
 find "$build" -name '*.gcda' -delete
-ctest --preset coverage -j "$(nproc)"
+ctest --preset coverage -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 filters=()
 for folder in dll core catalogue xmlrpc live playback; do filters+=(--filter "$folder/"); done
 # The data files are searched for in the build folder only: the tree also

@@ -5,24 +5,29 @@
 #   bash scripts/test.sh [STAGE...]
 #
 #   stage         what runs                                          15 cores   2 cores
-#   format        clang-format over the tree (check_format.sh)           5 s       10 s
-#   native        native build, its ctest                               60 s      4 min
-#   asan          native build with ASan+UBSan, its ctest               90 s      5 min
-#   tsan          native build with TSan, its ctest                     90 s      5 min
-#   coverage      the product's line and branch coverage (coverage.sh)  60 s      3 min
-#   fuzz          each libFuzzer target for 30 s, the seed checks       80 s      4 min
-#   win32         32-bit Windows build, its ctest under Wine            60 s      4 min
-#   soak          zvsoak under ASan (a minute clean, three with        7 min      8 min
+#   format        clang-format over the tree (check_format.sh)           1 s        2 s
+#   native        native build, its ctest                               30 s      2 min
+#   asan          native build with ASan+UBSan, its ctest               35 s    2.5 min
+#   tsan          native build with TSan, its ctest                     25 s      2 min
+#   coverage      the product's line and branch coverage (coverage.sh)  25 s      2 min
+#   fuzz          each libFuzzer target for 30 s, the seed checks       40 s    2.5 min
+#   win32         32-bit Windows build, its ctest under Wine            45 s    3.5 min
+#   soak          zvsoak under ASan (a minute clean, three with       7.5 min    7.5 min
 #                 faults) and under Wine (a minute each)
-#   second-build  what ships built again elsewhere, compared byte       50 s      2 min
+#   second-build  what ships built again elsewhere, compared byte       15 s      1 min
 #                 for byte
 #   all                                                                ~11 min   ~23 min
 #
-# The soak stage is mostly fixed run time (six minutes of zvsoak); the rest
-# scales with the cores. Under ASan the fault soak runs three minutes: with
-# faults the stand-ins' queues and buffers reach their largest sizes over
-# the first cycles, a step of a few kilobytes that then stays flat, which a
-# short run's slope cannot tell from a trend.
+# Rough figures: whole runs took 654 s on 15 cores and about 22.5 minutes on
+# 2, shared out by stage runs at four jobs on a busy 15-core machine, which
+# took: native 67 s, asan 69 s, tsan 50 s, coverage 50 s, fuzz 76 s, win32
+# 98 s, second-build 29 s (each building from nothing) and soak 453 s. The
+# soak is mostly fixed run time (six minutes of zvsoak); the rest scales
+# with the cores.
+# Under ASan the fault soak runs three minutes: with faults the stand-ins'
+# queues and buffers reach their largest sizes over the first cycles, a step
+# of a few kilobytes that then stays flat, which a short run's slope cannot
+# tell from a trend.
 #
 # Each stage's time and the total are printed at the end, before the closing
 # line. CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL limit the build
@@ -34,7 +39,7 @@ all_stages=(format native asan tsan coverage fuzz win32 soak second-build)
 jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 usage() {
-  sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'
+  awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
 }
 
 run_preset() {

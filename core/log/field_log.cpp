@@ -13,12 +13,12 @@ std::atomic<int> activeLevel{unread};
 
 namespace {
 
-constexpr char defaultPart[] = "plug-in";
+constexpr char defaultEntry[] = "plug-in";
 
 // Constant-initialised: nothing runs when the library loads.
 std::mutex settingsMutex;
 LogSink sink;
-thread_local const char* threadPart = nullptr;
+thread_local const char* threadEntry = nullptr;
 
 void applyLocked(const LogSettings& settings) {
     sink.configure(settings);
@@ -46,27 +46,27 @@ void flushRepeats() noexcept {
     if (enabled(LogLevel::error)) sink.flushRepeats();
 }
 
-PartScope::PartScope(const char* part, bool loggingOn) noexcept : active(loggingOn) {
+EntryScope::EntryScope(const char* entry, bool loggingOn) noexcept : active(loggingOn) {
     if (!active) return;
-    previous = threadPart;
-    threadPart = part;
+    previous = threadEntry;
+    threadEntry = entry;
 }
 
-PartScope::~PartScope() {
-    if (active) threadPart = previous;
+EntryScope::~EntryScope() {
+    if (active) threadEntry = previous;
 }
 
-const char* currentPart() noexcept { return threadPart != nullptr ? threadPart : defaultPart; }
+const char* currentEntry() noexcept { return threadEntry != nullptr ? threadEntry : defaultEntry; }
 
 Line::Line(LogLevel level) noexcept {
-    if (enabled(level)) begin(level, currentPart());
+    if (enabled(level)) begin(level, currentEntry());
 }
 
-void Line::begin(LogLevel level, const char* part) {
+void Line::begin(LogLevel level, const char* entry) {
     isActive = true;
     writeStamp(line);
     bodyFrom = line.size();
-    line.text(levelName(level)).text(" ").text(part).text(": ");
+    line.text(levelName(level)).text(" ").text(entry).text(": ");
     headSize = line.size() - bodyFrom;
 }
 

@@ -47,21 +47,21 @@ void apply(const LogSettings& settings) noexcept;
 // Writes the count of repeated lines held back, when a record closes.
 void flushRepeats() noexcept;
 
-// The part of the plug-in that lines name: the export being run, or the
-// callback, on this thread. Lines written outside any scope name "plug-in".
+// The entry point that lines name: the export being run, or the callback,
+// on this thread. Lines written outside any scope name "plug-in".
 // A scope made while logging is off touches nothing.
-class PartScope {
+class EntryScope {
 public:
-    PartScope(const char* part, bool loggingOn) noexcept;
-    ~PartScope();
-    PartScope(const PartScope&) = delete;
-    PartScope& operator=(const PartScope&) = delete;
+    EntryScope(const char* entry, bool loggingOn) noexcept;
+    ~EntryScope();
+    EntryScope(const EntryScope&) = delete;
+    EntryScope& operator=(const EntryScope&) = delete;
 
 private:
     const char* previous = nullptr;
     bool active;
 };
-const char* currentPart() noexcept;
+const char* currentEntry() noexcept;
 
 struct Quoted {
     const char* text;
@@ -109,7 +109,7 @@ public:
     Line& operator<<(std::initializer_list<Arg> args);
 
 private:
-    void begin(LogLevel level, const char* part);
+    void begin(LogLevel level, const char* entry);
 
     LineText line;
     std::size_t bodyFrom = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Where the field log's lines go: a file (with its size cap) or the debugger
 // output, one write per line. The lock is held only while a line is compared
-// with the one before and written. Lines whose level, part and message equal
+// with the one before and written. Lines whose level, entry point and message equal
 // the line written just before are not written again; one line with their
 // count follows when a different line comes or flushRepeats() is called.
 //
@@ -29,7 +29,7 @@ public:
 
     // Writes one finished line. Its body, which repeats are compared by,
     // begins at bodyFrom; its first headSize bytes from there are the level
-    // and the part.
+    // and the entry point.
     void write(const LineText& line, std::size_t bodyFrom, std::size_t headSize) noexcept;
 
     // Writes the count of the repeats held back, if there are any.

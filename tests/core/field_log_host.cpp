@@ -3,10 +3,10 @@
 // process). It drives the built plug-in against the stand-ins' script and
 // writes what the test checks into a result file:
 //
-//   field_log_host road RESULT     the whole road, with refusals on the way;
-//                                  RESULT: the stand-ins' call log, pointers
-//                                  numbered by first appearance, records as
-//                                  hashes of their bytes
+//   field_log_host sequence RESULT each export in turn, with refusals on
+//                                  the way; RESULT: the stand-ins' call log,
+//                                  pointers numbered by first appearance,
+//                                  records as hashes of their bytes
 //   field_log_host cases RESULT    one case after another; RESULT: a line
 //                                  "NAME BEGIN END ERRORCALLS FRAMES" per
 //                                  case, BEGIN and END the log file's size
@@ -73,7 +73,7 @@ void frame(std::int32_t port, const DecodedFrameInfo* info) {
     zvsim_waitFrames(port);
 }
 
-// ---- road ------------------------------------------------------------------
+// ---- sequence --------------------------------------------------------------
 
 // The arguments that the stand-ins record as addresses, by function and name.
 const std::map<std::string, std::set<std::string>>& pointerArguments() {
@@ -154,7 +154,7 @@ std::string callLog() {
     return text;
 }
 
-void road() {
+void callSequence() {
     zvsim_startScript();
     scriptChannelCount(2);
     ChannelConfigRecord config(33);
@@ -482,14 +482,14 @@ void writeFile(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: field_log_host road|cases|reread RESULT\n");
+        std::fprintf(stderr, "usage: field_log_host sequence|cases|reread RESULT\n");
         return 2;
     }
     const std::string scenario = argv[1];
     const std::string result = argv[2];
     std::string text;
-    if (scenario == "road") {
-        road();
+    if (scenario == "sequence") {
+        callSequence();
         text = callLog();
     } else if (scenario == "cases") {
         text = runCases();

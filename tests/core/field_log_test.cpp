@@ -87,11 +87,11 @@ const std::regex lineForm(
     return ::testing::AssertionSuccess();
 }
 
-// ---- the road with logging off -------------------------------------------
+// ---- the sequence with logging off ---------------------------------------
 
-TEST(FieldLogTest, TheRoadWithLoggingOffMakesTheCallsOfNoSetting) {
-    const fs::path folder = workFolder("road-off");
-    const HostRun none = runHost("road", folder, {});
+TEST(FieldLogTest, TheSequenceWithLoggingOffMakesTheCallsOfNoSetting) {
+    const fs::path folder = workFolder("sequence-off");
+    const HostRun none = runHost("sequence", folder, {});
     ASSERT_EQ(none.exitCode, 0);
     ASSERT_FALSE(none.result.empty());
     // Without any setting, the only debugger text is the refused login's.
@@ -120,7 +120,7 @@ TEST(FieldLogTest, TheRoadWithLoggingOffMakesTheCallsOfNoSetting) {
          {{"ZV_LOG", "trace"}, {"ZV_LOG_FILE", ""}, {"ZV_LOG_MAX_KB", std::string(40, '1')}}},
     };
     for (std::size_t i = 0; i < std::size(settings); ++i) {
-        const HostRun off = runHost("road", folder, settings[i].settings);
+        const HostRun off = runHost("sequence", folder, settings[i].settings);
         EXPECT_EQ(off.exitCode, 0) << "case " << i << ": " << settings[i].what;
         EXPECT_EQ(off.result, none.result) << "case " << i << ": " << settings[i].what;
         EXPECT_EQ(off.debug, none.debug) << "case " << i << ": " << settings[i].what;
@@ -131,8 +131,8 @@ TEST(FieldLogTest, TheRoadWithLoggingOffMakesTheCallsOfNoSetting) {
 // With logging on, the only further vendor calls are the error codes asked
 // for after failures.
 TEST(FieldLogTest, LoggingOnAddsOnlyTheErrorCodesOfFailures) {
-    const fs::path folder = workFolder("road-on");
-    const HostRun none = runHost("road", folder, {});
+    const fs::path folder = workFolder("sequence-on");
+    const HostRun none = runHost("sequence", folder, {});
     const auto withoutErrorCodes = [](const std::string& calls) {
         std::string kept;
         int errorCodes = 0;
@@ -147,7 +147,7 @@ TEST(FieldLogTest, LoggingOnAddsOnlyTheErrorCodesOfFailures) {
     const auto [baseline, baselineCodes] = withoutErrorCodes(none.result);
     EXPECT_EQ(baselineCodes, 2);  // the refused login and the refused snapshot
     for (const char* level : {"error", "trace"}) {
-        const HostRun on = runHost("road", folder, {{"ZV_LOG", level}, {"ZV_LOG_FILE", ""}});
+        const HostRun on = runHost("sequence", folder, {{"ZV_LOG", level}, {"ZV_LOG_FILE", ""}});
         ASSERT_EQ(on.exitCode, 0) << level;
         const auto [calls, codes] = withoutErrorCodes(on.result);
         EXPECT_EQ(calls, baseline) << level;
@@ -375,7 +375,7 @@ TEST(FieldLogTest, AFileThatCannotBeOpenedLeavesTheLinesToTheDebuggerOutput) {
     const fs::path folder = workFolder("unopenable");
     const fs::path missing = folder / "no-such-folder" / "zv.log";
     const HostRun run =
-        runHost("road", folder, {{"ZV_LOG", "error"}, {"ZV_LOG_FILE", missing.string()}});
+        runHost("sequence", folder, {{"ZV_LOG", "error"}, {"ZV_LOG_FILE", missing.string()}});
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_FALSE(fs::exists(missing));
     const std::vector<std::string> lines = linesOf(run.debug);

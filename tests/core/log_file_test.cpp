@@ -251,10 +251,10 @@ TEST_F(LogFileTest, RepeatedLinesCollapseIntoOneLineWithTheirCount) {
 TEST_F(LogFileTest, LinesNameThePartOfTheirScope) {
     use("trace");
     {
-        const log::PartScope outer("net_hello", true);
+        const log::EntryScope outer("net_hello", true);
         log::trace() << "inside";
         {
-            const log::PartScope off("unused", false);  // logging off touches nothing
+            const log::EntryScope off("unused", false);  // logging off touches nothing
             log::trace() << "still inside";
         }
     }

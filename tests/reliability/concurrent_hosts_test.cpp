@@ -1,4 +1,4 @@
-// Several host threads run the whole road at once against the stand-ins:
+// Several host threads run each export in turn at once against the stand-ins:
 // login, probe, catalogue, decoded and plain live streams with camera
 // control, playback with its transport, closes and logout. net_init comes
 // once before and net_uninit once after; every record is freed (the
@@ -36,7 +36,7 @@ struct Host {
     std::atomic<std::int64_t> frames{0};
     std::atomic<std::int64_t> strayFrames{0};
     std::int64_t operations = 0;
-    std::int64_t roads = 0;
+    std::int64_t sequences = 0;
     std::int64_t failures = 0;
 };
 
@@ -53,8 +53,8 @@ std::int32_t playHandleOf(ZvStreamHandle* stream) {
     return reinterpret_cast<const zv::StreamHandle*>(stream)->sdkHandle;
 }
 
-// One road of one host; counts every export call and each unexpected result.
-void runRoad(Host& host, int hostIndex, std::vector<char>& buffer) {
+// One sequence of one host; counts every export call and each unexpected result.
+void runSequence(Host& host, int hostIndex, std::vector<char>& buffer) {
     auto expect = [&host](bool ok) {
         ++host.operations;
         if (!ok) ++host.failures;
@@ -79,7 +79,7 @@ void runRoad(Host& host, int hostIndex, std::vector<char>& buffer) {
         const std::int32_t handle = playHandleOf(decoded);
         zvsim_deliverPacket(handle, 1, header, sizeof(header));
         zvsim_deliverPackets(handle, 2, packet, sizeof(packet), packetsPerStream);
-        if (host.roads % 2 == 0) zvsim_waitPackets(handle);  // else close with packets queued
+        if (host.sequences % 2 == 0) zvsim_waitPackets(handle);  // else close with packets queued
         expect(net_realPtzControl(decoded, 3, 4) == 0);
         expect(net_realPtzPresetAndCruise(0, decoded, 0, 15, 2, 0, 0) != 0);
         expect(net_remoteControl(login, decoded, 2, 1, 0, 5) == 0);
@@ -107,12 +107,12 @@ void runRoad(Host& host, int hostIndex, std::vector<char>& buffer) {
     net_realClose(plain);
     net_logout(login);
     host.operations += 3;
-    ++host.roads;
+    ++host.sequences;
 }
 
 using ConcurrentHostsTest = StandinTest;
 
-TEST_F(ConcurrentHostsTest, HostsRunTheRoadAtOnce) {
+TEST_F(ConcurrentHostsTest, HostsRunTheSequenceAtOnce) {
     // One script for every thread, set before any starts.
     zvsim_setLogging(0);
     scriptChannelCount(3);
@@ -135,7 +135,7 @@ TEST_F(ConcurrentHostsTest, HostsRunTheRoadAtOnce) {
         threads.emplace_back([&, h] {
             std::vector<char> buffer(1 << 16);
             do {
-                runRoad(state[static_cast<std::size_t>(h)], h, buffer);
+                runSequence(state[static_cast<std::size_t>(h)], h, buffer);
             } while (std::chrono::steady_clock::now() < deadline);
         });
     }
@@ -143,17 +143,17 @@ TEST_F(ConcurrentHostsTest, HostsRunTheRoadAtOnce) {
     EXPECT_NE(net_uninit(), 0);
 
     std::int64_t operations = 0;
-    std::int64_t roads = 0;
+    std::int64_t sequences = 0;
     for (int h = 0; h < hosts; ++h) {
         const Host& host = state[static_cast<std::size_t>(h)];
         EXPECT_EQ(host.failures, 0) << "host " << h;
         EXPECT_GT(host.frames.load(), 0) << "host " << h << " saw no frame";
         EXPECT_EQ(host.strayFrames.load(), 0) << "host " << h;
         operations += host.operations;
-        roads += host.roads;
+        sequences += host.sequences;
     }
-    std::printf("%d host threads, %lld roads, %lld export calls\n", hosts,
-                static_cast<long long>(roads), static_cast<long long>(operations));
+    std::printf("%d host threads, %lld sequences, %lld export calls\n", hosts,
+                static_cast<long long>(sequences), static_cast<long long>(operations));
     for (const char* resource : {"login", "live", "playback", "port"})
         EXPECT_EQ(zvsim_openCount(resource), 0) << resource;
 
@@ -171,7 +171,7 @@ TEST_F(ConcurrentHostsTest, HostsRunTheRoadAtOnce) {
     std::printf("%lld lines in the field log\n", static_cast<long long>(lines));
     // A call line and a result line for every export call at least.
     EXPECT_GE(lines, 2 * operations);
-    EXPECT_EQ(statistics, roads);  // one decoded stream per road
+    EXPECT_EQ(statistics, sequences);  // one decoded stream per sequence
     file.close();
     if (!HasFailure()) std::remove(logFile);
 }

@@ -126,10 +126,10 @@ const char* usageText() {
 Usage: zvhost [--plugin PATH] COMMAND [ADDRESS] [options]
 
 Commands:
-  demo [ADDRESS]      the whole road against the simulated device: start, vendor
-                      tag, login, liveness, catalogue, decoded live view, camera
-                      control, JPEG snapshot, PNG of the last picture, playback
-                      with its transport, then close, logout and stop
+  demo [ADDRESS]      each export in turn against the simulated device: start,
+                      vendor tag, login, liveness, catalogue, decoded live view,
+                      camera control, JPEG snapshot, PNG of the last picture,
+                      playback with its transport, then close, logout and stop
   login ADDRESS       log in, ask whether the device answers, log out
   catalogue ADDRESS   the device's channels as a table (--xml: the raw text)
   live ADDRESS        a decoded live stream of one channel; writes the last
