@@ -14,14 +14,18 @@ namespace zv {
 
 class ExportTrace {
 public:
-    explicit ExportTrace(const char* name, std::initializer_list<log::Arg> args = {}) noexcept
-        : level(log::currentLevel()), entry(name, level != log::LogLevel::off) {
-        if (level < log::LogLevel::trace) return;
-        log::Line line(log::LogLevel::trace);
-        if (args.size() == 0)
-            line << "called";
-        else
-            line << "called with " << args;
+    explicit ExportTrace(const char* name) noexcept
+        : level(log::currentLevel()), entry(name, level != log::LogLevel::off) {}
+
+    // The call's first line. The arguments are formed only while tracing, so
+    // that with the log off an export costs what its work costs:
+    //     if (trace.tracing()) trace.called({{"login", login}});
+    bool tracing() const { return level >= log::LogLevel::trace; }
+    void called(std::initializer_list<log::Arg> args) const noexcept {
+        log::trace() << "called with " << args;
+    }
+    void called() const noexcept {
+        if (tracing()) log::trace() << "called";
     }
     ExportTrace(const ExportTrace&) = delete;
     ExportTrace& operator=(const ExportTrace&) = delete;

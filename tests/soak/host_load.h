@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/soak/fault_control.h"
+#include "tests/soak/statistics_log.h"
 #include "zvplugin.h"
 
 namespace soak {
@@ -182,6 +183,7 @@ private:
     RunPool& pool;
     std::atomic<std::uint64_t> closeCount{0};
     std::atomic<bool> poolEmpty{false};
+    RecordAddresses records;
 };
 
 }  // namespace soak
