@@ -2,23 +2,16 @@
 #include <chrono>
 #include <cstring>
 
-#include "standin/faults.h"
-#include "standin/handle_table.h"
+#include "standin/last_error.h"
+#include "standin/logins.h"
+#include "standin/network_faults.h"
 #include "standin/sim/device_state.h"
 #include "standin/sim/settings.h"
 #include "standin/sim/sim.h"
-#include "standin/standin_call.h"
 
 namespace zvsim::sim {
 
 namespace {
-
-HandleTable<FaultDice>& logins() {
-    static auto* instance = new HandleTable<FaultDice>("login");  // lives until the process ends
-    return *instance;
-}
-
-thread_local std::uint32_t lastErrorCode = 0;
 
 using Clock = std::chrono::steady_clock;
 const Clock::time_point& deviceStart() {
@@ -36,21 +29,13 @@ std::string field(const char* text, std::size_t size) {
 
 }  // namespace
 
-bool loginIsOpen(std::int32_t userId) { return logins().contains(userId); }
-
-bool loginFault(std::int32_t userId, ZvsimFaultKind kind) {
-    bool fires = false;
-    logins().with(userId, [&](FaultDice& dice) { fires = dice.fires(kind); });
-    return fires;
-}
-
 int refuse(ErrorCode code) {
-    lastErrorCode = code;
+    noteError(code);
     return 0;
 }
 
 std::int32_t refuseOpen(ErrorCode code) {
-    lastErrorCode = code;
+    noteError(code);
     return -1;
 }
 
@@ -65,20 +50,15 @@ Clock::time_point liveFrameStart(std::uint32_t frame) {
 }
 
 Bool init() {
-    StandinScope scope;
     deviceStart();
     return 1;
 }
 
 Bool setConnectTime(std::uint32_t, std::uint32_t) { return 1; }
 
-Bool cleanup() {
-    StandinScope scope;
-    return networkDice().fires(ZVSIM_FAULT_CLEANUP) ? refuse(errorInjectedFault) : 1;
-}
+Bool cleanup() { return failsCall(ZVSIM_FAULT_CLEANUP) ? 0 : 1; }
 
 std::int32_t login(LoginRequest* request, DeviceInfo* info) {
-    StandinScope scope;
     if (request == nullptr || info == nullptr) return refuseOpen(errorNotOpen);
     const Settings& s = settings();
     if (field(request->host, sizeof(request->host)) != s.host || request->port != s.port)
@@ -88,7 +68,7 @@ std::int32_t login(LoginRequest* request, DeviceInfo* info) {
         field(request->password, zv::sdk::loginPasswordLimit) != password)
         return refuseOpen(errorWrongUserOrPassword);
 
-    if (networkDice().fires(ZVSIM_FAULT_LOGIN)) return refuseOpen(errorInjectedFault);
+    if (failsCall(ZVSIM_FAULT_LOGIN)) return -1;  // no login is held yet
 
     std::memset(info, 0, sizeof(*info));
     info->extraChannelCountLow = static_cast<std::uint8_t>(s.channels & 0xFF);
@@ -98,28 +78,23 @@ std::int32_t login(LoginRequest* request, DeviceInfo* info) {
     return id;
 }
 
-Bool logout(std::int32_t userId) {
-    StandinScope scope;
-    return logins().remove(userId) ? 1 : refuse(errorNotOpen);
-}
+Bool logout(std::int32_t userId) { return logins().remove(userId) ? 1 : refuse(errorNotOpen); }
 
 Bool workState(std::int32_t userId, void* state) {
-    StandinScope scope;
     if (state == nullptr || !loginIsOpen(userId)) return refuse(errorNotOpen);
-    if (loginFault(userId, ZVSIM_FAULT_WORK_STATE)) return refuse(errorInjectedFault);
+    if (loginFault(userId, ZVSIM_FAULT_WORK_STATE)) return 0;
     std::memset(state, 0, zv::sdk::workStateSize);
     return 1;
 }
 
-std::uint32_t lastError() { return lastErrorCode; }
+std::uint32_t lastError() { return lastErrorCode(); }
 
 Bool getConfig(std::int32_t userId, std::uint32_t command, std::int32_t, void* buffer,
                std::uint32_t bufferSize, std::uint32_t* bytesReturned) {
-    StandinScope scope;
     if (!loginIsOpen(userId) || command != zv::sdk::channelConfigCommand || buffer == nullptr ||
         bufferSize < zv::sdk::channelConfigSize)
         return refuse(errorNotOpen);
-    if (loginFault(userId, ZVSIM_FAULT_CONFIG)) return refuse(errorInjectedFault);
+    if (loginFault(userId, ZVSIM_FAULT_CONFIG)) return 0;
     const Settings& s = settings();
     auto* bytes = static_cast<unsigned char*>(buffer);
     std::memset(bytes, 0, zv::sdk::channelConfigSize);
