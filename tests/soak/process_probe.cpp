@@ -1,8 +1,8 @@
 #include "tests/soak/process_probe.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
-#include <map>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -415,10 +415,31 @@ void setEnvironment(const char* name, const char* value) { setenv(name, value, 1
 
 #endif
 
+std::int64_t& HandleKinds::operator[](const std::string& name) {
+    std::size_t at = 0;
+    while (at < used && name.compare(kinds[at].name) > 0) ++at;
+    if (at < used && name == kinds[at].name) return kinds[at].count;
+    if (used == kinds.size()) return kinds[used - 1].count;  // "other"
+    for (std::size_t i = used; i > at; --i) kinds[i] = kinds[i - 1];
+    ++used;
+    Kind& kind = kinds[at];
+    const std::string shown = used == kinds.size() ? "other" : name;
+    std::snprintf(kind.name, sizeof(kind.name), "%s", shown.c_str());
+    kind.count = 0;
+    return kind.count;
+}
+
+std::int64_t HandleKinds::countOf(const std::string& name) const {
+    for (const Kind& kind : *this)
+        if (name == kind.name) return kind.count;
+    return 0;
+}
+
 std::string handleKindsText(const HandleKinds& kinds) {
     std::string text;
-    for (const auto& kind : kinds)
-        text += (text.empty() ? "" : ", ") + kind.first + " " + std::to_string(kind.second);
+    for (const HandleKinds::Kind& kind : kinds)
+        text +=
+            (text.empty() ? "" : ", ") + std::string(kind.name) + " " + std::to_string(kind.count);
     return text;
 }
 

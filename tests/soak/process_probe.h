@@ -2,15 +2,35 @@
 // What the soak watches of its own process, on each platform: the memory in
 // use, the handles (open descriptors natively) and the threads. This file and
 // its source are the only places of the soak that know the platform.
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 
 namespace soak {
 
 // Handles (descriptors natively) by the kind of their object: "Event
-// (auto-reset)", "Semaphore", "Thread", ... ("file", "pipe", ... natively).
-using HandleKinds = std::map<std::string, std::int64_t>;
+// (auto-reset)", "Semaphore", "Thread", ... ("file", "pipe", ... natively),
+// in name order. A fixed table: the samples kept over the run add nothing
+// to the heap the soak watches.
+class HandleKinds {
+public:
+    struct Kind {
+        char name[32] = {};
+        std::int64_t count = 0;
+    };
+    // The count of that kind, made 0 when new; kinds past the table's room
+    // share its last entry, "other".
+    std::int64_t& operator[](const std::string& name);
+    std::int64_t countOf(const std::string& name) const;
+    void clear() { used = 0; }
+    const Kind* begin() const { return kinds.data(); }
+    const Kind* end() const { return kinds.data() + used; }
+
+private:
+    std::array<Kind, 24> kinds{};
+    std::size_t used = 0;
+};
 
 struct ProcessSample {
     std::uint64_t memoryBytes = 0;  // the figure memoryMeasure() names

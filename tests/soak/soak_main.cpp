@@ -582,7 +582,7 @@ void Soak::checkHandleTrends() {
     const std::vector<Sample> cyclesOnly = cycleSamples();
     std::set<std::string> kinds;
     for (const Sample& s : cyclesOnly)
-        for (const auto& kind : s.process.handleKinds) kinds.insert(kind.first);
+        for (const HandleKinds::Kind& kind : s.process.handleKinds) kinds.insert(kind.name);
     const double span = cyclesOnly.empty() ? 0 : static_cast<double>(cyclesOnly.size()) - 1;
     const double allowed = handleStepAllowance + handleSlopeLimit * span;
     std::printf("handles' growth over %.0f cycles (allowed %.0f: a step of %.0f, %.0f a cycle):",
@@ -590,8 +590,7 @@ void Soak::checkHandleTrends() {
     std::vector<std::string> rising;
     for (const std::string& kind : kinds) {
         const Trend trend = trendOf(cyclesOnly, [&kind](const Sample& s) {
-            const auto found = s.process.handleKinds.find(kind);
-            return found != s.process.handleKinds.end() ? static_cast<double>(found->second) : 0.0;
+            return static_cast<double>(s.process.handleKinds.countOf(kind));
         });
         const double growth = trend.slopePerCycle * span;
         std::printf(" %s %.1f;", kind.c_str(), growth);
