@@ -42,13 +42,15 @@ public:
 
     // The mask in place of the value.
     static Arg secret(const char* argName);
+    // A device address: its scheme, host and port (core/log/address_text.h).
+    static Arg deviceAddress(const char* argName, const char* address);
     // {field=value, ...}, or null for no record.
     static Arg fields(const char* argName, const void* record, Fields fields);
 
     void appendTo(LineText& line) const;
 
 private:
-    enum class Kind { signedNumber, unsignedNumber, address, text, secret, fields };
+    enum class Kind { signedNumber, unsignedNumber, address, text, secret, deviceAddress, fields };
     explicit Arg(const char* argName, Kind argKind) : name(argName), kind(argKind) {}
 
     const char* name;
