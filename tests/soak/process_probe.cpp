@@ -443,6 +443,8 @@ std::string handleKindsText(const HandleKinds& kinds) {
     return text;
 }
 
+std::string handleKinds() { return handleKindsText(sampleProcess().handleKinds); }
+
 bool environmentSet(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';

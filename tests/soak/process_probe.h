@@ -86,6 +86,8 @@ void primeSystemObjects();
 MemoryCensus memoryCensus();
 // The handles by kind, as "Event 3, File 2": what names a handle left behind.
 std::string handleKindsText(const HandleKinds& kinds);
+// The process's handles now, by kind, as that text.
+std::string handleKinds();
 
 // Processor time the process has used so far, all threads, in seconds.
 double processorSeconds();
