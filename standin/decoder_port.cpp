@@ -76,7 +76,7 @@ zv::decoder::DecodedFrameInfo* FrameTally::count(const void* user,
         countedUser = user;
     }
     PortCounts& c = counts();
-    if (info != nullptr && dice.fires(ZVSIM_FAULT_NO_INFO)) info = nullptr;
+    if (info != nullptr && faults.fires(ZVSIM_FAULT_NO_INFO)) info = nullptr;
     if (info == nullptr) {
         ++frames.withoutInfo;
         ++c.withoutInfo;
@@ -118,9 +118,9 @@ void FrameTally::settle() {
     frames = none;
 }
 
-SharedDice& decoderDice() {
-    static auto* dice = new SharedDice(DiceRole::decoderLibrary);  // lives until the process ends
-    return *dice;
+SharedFaultSource& decoderFaultSource() {
+    static auto* shared = new SharedFaultSource(FaultPurpose::decoderLibrary);  // never freed
+    return *shared;
 }
 
 int portLimit() { return counts().limit.load(); }

@@ -48,7 +48,7 @@ std::int64_t inputTaken();
 // port's decoder thread only, and by the release once that has stopped.
 class FrameTally {
 public:
-    explicit FrameTally(FaultDice frameDice) : dice(frameDice) {}
+    explicit FrameTally(FaultSource frameFaults) : faults(frameFaults) {}
 
     // Counts a frame for the callback's user value; the fault mode may take
     // its information away first. Returns the information to hand over.
@@ -57,7 +57,7 @@ public:
     void settle();
 
 private:
-    FaultDice dice;
+    FaultSource faults;
     const void* countedUser = nullptr;
     ZvsimFrameCounts frames{};
 };
@@ -92,8 +92,8 @@ public:
     template <typename... FeedArgs>
     explicit DecoderPort(std::int32_t portNumber, FeedArgs&&... feedArgs)
         : number(portNumber),
-          callDice(DiceRole::portCalls),
-          tally(FaultDice(DiceRole::portFrames)),
+          callFaults(FaultPurpose::portCalls),
+          tally(FaultSource(FaultPurpose::portFrames)),
           feed(std::forward<FeedArgs>(feedArgs)...),
           thread([this](Work& work) { take(work); }) {}
     DecoderPort(const DecoderPort&) = delete;
@@ -158,7 +158,7 @@ public:
     // True when the fault mode fails this call of the port (stream open or input).
     bool faultFires(ZvsimFaultKind kind) {
         std::lock_guard<std::mutex> lock(mutex);
-        return callDice.fires(kind);
+        return callFaults.fires(kind);
     }
 
     // Takes input only when it fits and the fault mode does not refuse it;
@@ -166,7 +166,7 @@ public:
     bool offer(std::uint32_t size, Input input) {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (!fits(size) || callDice.fires(ZVSIM_FAULT_INPUT)) return false;
+            if (!fits(size) || callFaults.fires(ZVSIM_FAULT_INPUT)) return false;
             buffered += size;
         }
         countInputAccepted();
@@ -218,7 +218,7 @@ private:
     void* user = nullptr;
     std::uint64_t capacity = 0;
     std::uint64_t buffered = 0;   // accepted bytes the decoder thread has not taken yet
-    FaultDice callDice;           // under the mutex
+    FaultSource callFaults;       // under the mutex
     FrameTally tally;             // used on the decoder thread only, then by stop()
     Feed feed;                    // used on the decoder thread only
     DeliveryThread<Work> thread;  // last: it may decode as soon as it exists

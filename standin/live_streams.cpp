@@ -40,7 +40,7 @@ void LiveStream::stop() { thread.stop(); }
 
 bool LiveStream::commandFault() {
     std::lock_guard<std::mutex> lock(mutex);
-    return failsCall(commandDice, ZVSIM_FAULT_COMMAND);
+    return failsCall(commandFaults, ZVSIM_FAULT_COMMAND);
 }
 
 void LiveStream::take(Work& work) {
@@ -81,9 +81,9 @@ void LiveStream::tick() {
 }
 
 bool LiveStream::admit(const Target& target, bool decisionPoint, bool isHeader) {
-    if (quiet.skips(deliveryDice, decisionPoint)) return false;
+    if (quiet.skips(deliveryFaults, decisionPoint)) return false;
     if (decisionPoint && !isHeader && !lastHeader.bytes.empty() &&
-        deliveryDice.fires(ZVSIM_FAULT_HEADER))
+        deliveryFaults.fires(ZVSIM_FAULT_HEADER))
         handOver(target, lastHeader);
     return true;
 }

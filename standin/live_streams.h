@@ -67,10 +67,10 @@ private:
     std::mutex mutex;
     zv::sdk::RealDataCallback callback = nullptr;
     void* user = nullptr;
-    bool headerDue = false;                           // the simulated device's
-    FaultDice commandDice{DiceRole::streamCommands};  // under the mutex
+    bool headerDue = false;                                   // the simulated device's
+    FaultSource commandFaults{FaultPurpose::streamCommands};  // under the mutex
     // Used on the delivery thread only.
-    FaultDice deliveryDice{DiceRole::streamDelivery};
+    FaultSource deliveryFaults{FaultPurpose::streamDelivery};
     QuietSpell quiet;
     Packet lastHeader;
     const std::unique_ptr<sim::LiveFeed> feed;  // null for a scripted stream
@@ -85,7 +85,7 @@ LiveStreamTable& liveStreams();
 // Stops a stream: NET_DVR_StopRealPlay's way of taking one out of the table.
 inline void stopStream(std::shared_ptr<LiveStream>& stream) { stream->stop(); }
 
-// The fault roll of a camera command on a stream (standin/network_faults.h):
+// The fault decision of a camera command on a stream (standin/network_faults.h):
 // by the stream's command generator, or the shared one for a stream the
 // library does not hold.
 bool streamCommandFault(std::int32_t playHandle);

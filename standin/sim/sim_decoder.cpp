@@ -9,7 +9,7 @@
 namespace zvsim::sim {
 
 Bool getPort(std::int32_t* port) {
-    if (port == nullptr || decoderDice().fires(ZVSIM_FAULT_PORT)) return 0;
+    if (port == nullptr || decoderFaultSource().fires(ZVSIM_FAULT_PORT)) return 0;
     const std::int32_t taken =
         decoderPorts().take(true);  // the lowest free number, as the library's
     if (taken < 0) return 0;

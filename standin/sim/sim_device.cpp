@@ -74,7 +74,7 @@ std::int32_t login(LoginRequest* request, DeviceInfo* info) {
     info->extraChannelCountLow = static_cast<std::uint8_t>(s.channels & 0xFF);
     info->extraChannelCountHigh = static_cast<std::uint8_t>(s.channels >> 8);
     const std::int32_t id = logins().nextNumber();
-    logins().add(id, FaultDice(DiceRole::login));
+    logins().add(id, FaultSource(FaultPurpose::login));
     return id;
 }
 

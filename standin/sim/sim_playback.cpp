@@ -35,7 +35,7 @@ Bool withPlayback(std::int32_t playHandle, Action&& action) {
 // it, otherwise carried out.
 template <typename Command>
 Bool transport(Playback& playback, Command&& command) {
-    if (failsCall(playback.transportDice, ZVSIM_FAULT_TRANSPORT)) return 0;
+    if (failsCall(playback.transportFaults, ZVSIM_FAULT_TRANSPORT)) return 0;
     command();
     return 1;
 }
@@ -54,7 +54,7 @@ std::int32_t playBackByTime(std::int32_t userId, std::int32_t channel, DeviceTim
     const std::int32_t handle = playbacks().nextNumber();
     playbacks().add(handle,
                     Playback{PlaybackClock(*from, *to, s.clockScale, PlaybackClock::Clock::now()),
-                             FaultDice(DiceRole::playbackCalls)});
+                             FaultSource(FaultPurpose::playbackCalls)});
     return handle;
 }
 
