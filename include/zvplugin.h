@@ -24,11 +24,16 @@
 #include <stdint.h>
 
 /* The version of the plug-in this header belongs to; the DLL's version
- * resource carries the same numbers. */
+ * resource carries the same numbers. ZVPLUGIN_VERSION_NUMBER is one
+ * comparable number, 0xMMmmpp (1.2.0 is 0x010200); ZVPLUGIN_AT_LEAST tests it,
+ * also in #if: #if ZVPLUGIN_AT_LEAST(1, 2, 0) ... #endif */
 #define ZVPLUGIN_VERSION_MAJOR 1
-#define ZVPLUGIN_VERSION_MINOR 1
+#define ZVPLUGIN_VERSION_MINOR 2
 #define ZVPLUGIN_VERSION_PATCH 0
-#define ZVPLUGIN_VERSION_STRING "1.1.0"
+#define ZVPLUGIN_VERSION_STRING "1.2.0"
+#define ZVPLUGIN_VERSION_NUMBER 0x010200L
+#define ZVPLUGIN_AT_LEAST(major, minor, patch) \
+    (ZVPLUGIN_VERSION_NUMBER >= ((major)*0x10000L + (minor)*0x100L + (patch)))
 
 /* Calling conventions: the exports are caller-cleans, the host's frame
  * callback is callee-cleans like the vendor library's callbacks. Other

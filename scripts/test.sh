@@ -77,7 +77,8 @@ stage_soak() {
 }
 stage_second-build() {
   build_win32
-  bash scripts/second_build.sh build/win32
+  # The tests run on uncommitted work too: its kits are made, marked as not a release.
+  bash scripts/second_build.sh --allow-modified build/win32
 }
 
 stages=()

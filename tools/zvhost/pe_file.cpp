@@ -8,12 +8,11 @@ namespace {
 
 constexpr std::uint32_t dosMagic = 0x5A4D;         // "MZ"
 constexpr std::uint32_t peSignature = 0x00004550;  // "PE\0\0"
-constexpr std::uint32_t pe32Magic = 0x10B;
-constexpr std::uint32_t pe32PlusMagic = 0x20B;
 constexpr std::uint64_t sectionEntrySize = 40;
 constexpr std::uint64_t importDescriptorSize = 20;
-// A bound for a damaged table that never closes.
+// Bounds for a damaged table that never closes.
 constexpr std::uint32_t mostImportDescriptors = 4096;
+constexpr std::uint32_t mostFunctions = 65536;
 
 }  // namespace
 
@@ -79,7 +78,11 @@ bool PeFile::fileOffset(std::uint32_t rva, std::uint64_t& offset) const {
     return false;
 }
 
-bool PeFile::importedDlls(std::vector<std::string>& names) const {
+// Calls each(dll name, the RVA of its function table) for every import
+// descriptor up to the closing one; false when the table is damaged or each
+// says so.
+template <typename Each>
+bool PeFile::eachImport(Each each) const {
     std::uint32_t importRva = 0, importSize = 0;
     if (!directory(PeDirectory::imports, importRva, importSize)) return true;
     std::uint64_t table = 0;
@@ -93,8 +96,70 @@ bool PeFile::importedDlls(std::vector<std::string>& names) const {
         if (lookup == 0 && nameRva == 0 && addresses == 0) return true;  // the closing entry
         std::uint64_t name = 0;
         if (!fileOffset(nameRva, name)) return false;
-        const std::string text = file.text(name);
-        if (!text.empty()) names.push_back(text);
+        // Without a lookup table the address table holds the same entries
+        // until the loader fills it.
+        if (!each(file.text(name), lookup != 0 ? lookup : addresses)) return false;
+    }
+    return true;
+}
+
+bool PeFile::importedDlls(std::vector<std::string>& names) const {
+    return eachImport([&names](const std::string& dll, std::uint32_t) {
+        if (!dll.empty()) names.push_back(dll);
+        return true;
+    });
+}
+
+bool PeFile::imports(std::vector<PeImport>& found) const {
+    return eachImport([this, &found](const std::string& dll, std::uint32_t functionTable) {
+        PeImport entry{dll, {}};
+        if (!importedFunctions(functionTable, entry.functions)) return false;
+        if (!entry.dll.empty()) found.push_back(std::move(entry));
+        return true;
+    });
+}
+
+bool PeFile::importedFunctions(std::uint32_t tableRva, std::vector<std::string>& functions) const {
+    std::uint64_t table = 0;
+    if (!fileOffset(tableRva, table)) return false;
+    const bool wide = fields.magic == pe32PlusMagic;
+    const std::uint64_t entrySize = wide ? 8 : 4;
+    for (std::uint32_t i = 0; i < mostFunctions; ++i) {
+        const std::uint64_t at = table + std::uint64_t{i} * entrySize;
+        std::uint32_t low = 0, high = 0;
+        if (!file.u32(at, low) || (wide && !file.u32(at + 4, high))) return false;
+        if (low == 0 && high == 0) return true;
+        const bool byOrdinal = wide ? (high & 0x80000000u) != 0 : (low & 0x80000000u) != 0;
+        if (byOrdinal) {
+            functions.push_back("#" + std::to_string(low & 0xFFFFu));
+            continue;
+        }
+        std::uint64_t hint = 0;
+        if (!fileOffset(low & 0x7FFFFFFFu, hint)) return false;
+        const std::string function = file.text(hint + 2);
+        if (function.empty()) return false;
+        functions.push_back(function);
+    }
+    return false;
+}
+
+bool PeFile::exportedNames(std::vector<std::string>& names) const {
+    std::uint32_t exportRva = 0, exportSize = 0;
+    if (!directory(PeDirectory::exports, exportRva, exportSize)) return true;
+    std::uint64_t table = 0;
+    std::uint32_t count = 0, namesRva = 0;
+    if (!fileOffset(exportRva, table) || !file.u32(table + 24, count) ||
+        !file.u32(table + 32, namesRva))
+        return false;
+    if (count == 0) return true;
+    std::uint64_t list = 0;
+    if (count > mostFunctions || !fileOffset(namesRva, list)) return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t nameRva = 0;
+        std::uint64_t name = 0;
+        if (!file.u32(list + std::uint64_t{i} * 4, nameRva) || !fileOffset(nameRva, name))
+            return false;
+        names.push_back(file.text(name));
     }
     return true;
 }
