@@ -36,6 +36,10 @@
 extern "C" {
 #endif
 
+// The simulated device's error code for a login to a host outside the
+// loopback range (127.0.0.0/8, localhost, ::1), where it never answers.
+#define ZVSIM_NOT_LOOPBACK_ERROR 98u
+
 // Modes
 ZVSIM_API void zvsim_startScript(void);  // script mode, empty log, empty script
 ZVSIM_API void zvsim_simulate(void);     // the simulated device, empty log (not logging) and script

@@ -60,8 +60,10 @@ Bool cleanup() { return 1; }
 std::int32_t login(LoginRequest* request, DeviceInfo* info) {
     if (request == nullptr || info == nullptr) return refuseOpen(errorNotOpen);
     const Settings& s = settings();
-    if (field(request->host, sizeof(request->host)) != s.host || request->port != s.port)
-        return refuseOpen(errorNoDevice);
+    const std::string host = field(request->host, sizeof(request->host));
+    // Whatever ZVSIM_ADDRESS says, only a loopback host is ever answered.
+    if (!isLoopbackHost(host)) return refuseOpen(errorNotLoopback);
+    if (host != s.host || request->port != s.port) return refuseOpen(errorNoDevice);
     const std::string password = s.password.substr(0, zv::sdk::loginPasswordLimit);
     if (field(request->userName, zv::sdk::loginUserNameLimit) != s.user ||
         field(request->password, zv::sdk::loginPasswordLimit) != password)
