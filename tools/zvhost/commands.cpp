@@ -206,6 +206,8 @@ private:
         for (const DeploymentFinding& finding : check.findings) {
             if (finding.fault)
                 faults << faultMark << (everyFinding ? "" : given + ": ") << finding.text << '\n';
+            else if (everyFinding && finding.warning)
+                out << "WARN  " << finding.text << '\n';
             else if (everyFinding)
                 out << "ok    " << finding.text << '\n';
         }

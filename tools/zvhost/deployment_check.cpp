@@ -96,6 +96,7 @@ public:
 private:
     void fault(std::string text) { result.findings.push_back({true, std::move(text)}); }
     void ok(std::string text) { result.findings.push_back({false, std::move(text)}); }
+    void warn(std::string text) { result.findings.push_back({false, std::move(text), true}); }
 
     // Each DLL the image imports that the plug-in's folder holds, or that is
     // a vendor library and belongs there. DLLs of the system are the
@@ -130,6 +131,7 @@ private:
                 continue;
             }
             lackingFunctions(dll, where, import, role, isPlugin ? "" : fileNameOf(importerPath));
+            if (role != nullptr) simulatedDevice(dll, where);
             const std::string key = lowered(import.dll);
             if (depth < deepestImporter && followed.insert(key).second)
                 followImports(dll, path, depth + 1);
@@ -145,6 +147,14 @@ private:
             text += "; a load from here would take " + inFolder(*elsewhere, dll) +
                     " from the search path instead, which the host's folder does not have";
         fault(text + ": put the vendor's DLLs beside the plug-in");
+    }
+
+    void simulatedDevice(const PeFile& dll, const std::string& where) {
+        std::vector<std::string> exported;
+        if (dll.exportedNames(exported) && isSimulatedDeviceLibrary(exported))
+            warn(where +
+                 " is the simulated device of the simulator kit, for tests only: never "
+                 "ship it with a host; install the vendor's DLLs at a site");
     }
 
     void lackingFunctions(const PeFile& dll, const std::string& where, const PeImport& import,
@@ -206,6 +216,11 @@ bool looksLikeWindowsImage(const std::string& path) {
     // Only the first bytes matter, but the reader takes files whole; a
     // plug-in is small.
     return file.load(path) && file.u16(0, magic) && magic == 0x5A4D;
+}
+
+bool isSimulatedDeviceLibrary(const std::vector<std::string>& exportedNames) {
+    return std::any_of(exportedNames.begin(), exportedNames.end(),
+                       [](const std::string& name) { return name.rfind("zvsim_", 0) == 0; });
 }
 
 const char* vendorLibraryRole(const std::string& dllName) {

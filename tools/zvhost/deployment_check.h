@@ -13,6 +13,8 @@ namespace zvhost {
 struct DeploymentFinding {
     bool fault = false;
     std::string text;
+    // Sound, but not for a site: the simulated device's DLLs in the folder.
+    bool warning = false;
 };
 
 struct DeploymentCheck {
@@ -29,6 +31,10 @@ DeploymentCheck checkWindowsDeployment(const std::string& pluginPath,
 
 // True when the file begins as a Windows image does ("MZ").
 bool looksLikeWindowsImage(const std::string& path);
+
+// True when a vendor DLL's exports hold the simulated device's control
+// functions (zvsim_...): the stand-ins under the vendor's names, for tests.
+bool isSimulatedDeviceLibrary(const std::vector<std::string>& exportedNames);
 
 // The vendor library a Windows DLL name stands for ("the vendor's network
 // library"), or null for any other DLL.
