@@ -23,10 +23,38 @@ class Section:
         return self.add(name.encode("ascii") + b"\0", 2)
 
 
-def image(machine=0x14C, pe32plus=False, dll=True, imports=None, exports=(), name="image.dll"):
-    """The bytes of an image that imports {dll: [functions]} and exports the names given."""
+def version_block(key, value=b"", text=False, children=()):
+    """One block of a version resource: length, value length (in characters for a text), type, key, value, children."""
+    def pad(data):
+        return data + b"\0" * (-len(data) % 4)
+    body = pad(b"\0" * 6 + (key + "\0").encode("utf-16-le")) + pad(value) + b"".join(pad(c) for c in children)
+    value_length = len(value) // 2 if text else len(value)
+    return struct.pack("<HHH", len(body), value_length, 1 if text else 0) + body[6:]
+
+
+def version_resource(rva, strings):
+    """The resource tree (RT_VERSION, name 1, language 0x409) at an RVA, with a string table."""
+    table = [version_block(k, (v + "\0").encode("utf-16-le"), True) for k, v in strings.items()]
+    info = version_block("VS_VERSION_INFO", struct.pack("<I", 0xFEEF04BD) + b"\0" * 48, children=[
+        version_block("StringFileInfo", text=True, children=[version_block("040904B0", text=True, children=table)])])
+    def level(entry_id, offset, subdirectory):
+        return struct.pack("<IIHHHH", 0, 0, 0, 0, 0, 1) + struct.pack(
+            "<II", entry_id, offset | (0x80000000 if subdirectory else 0))
+    tree = level(16, 24, True) + level(1, 48, True) + level(0x409, 72, False)
+    data_entry = struct.pack("<IIII", rva + 88, len(info), 0, 0)
+    return tree + data_entry + info
+
+
+def image(machine=0x14C, pe32plus=False, dll=True, imports=None, exports=(), name="image.dll", version=None):
+    """The bytes of an image that imports {dll: [functions]}, exports the names given and, with
+    version {key: text}, carries those texts in a version resource."""
     section = Section()
     directories = [(0, 0)] * 16
+    if version:
+        section.add(b"", 8)
+        at = SECTION_RVA + len(section.data)
+        resource = version_resource(at, version)
+        directories[2] = (section.add(resource, 8), len(resource))
     if exports:
         names = sorted(exports)
         name_rvas = [section.text(n) for n in names]

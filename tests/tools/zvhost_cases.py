@@ -187,15 +187,20 @@ def deploy(name, args, code, patterns, layout=("plugin", "net", "dec"), prepare=
 SYNTHETIC_NET = ["NET_DVR_Init", "NET_DVR_Login_V40", "NET_DVR_PTZCruise"]
 SYNTHETIC_DEC = ["PlayM4_GetPort", "PlayM4_Play"]
 SYNTHETIC_IMPORTS = {"HCNetSDK.dll": SYNTHETIC_NET, "PlayCtrl.dll": SYNTHETIC_DEC, "KERNEL32.dll": ["Sleep"]}
+SYNTHETIC_VERSION = {"ProductVersion": "1.2.0 (build 7, abc1234)", "FileVersion": "1.2.0.7"}
 SYNTHETIC = {
-    "pe-plugin": ("zvPlugin.dll", lambda: pe_image.image(imports=SYNTHETIC_IMPORTS)),
+    "pe-plugin": ("zvPlugin.dll", lambda: pe_image.image(imports=SYNTHETIC_IMPORTS, version=SYNTHETIC_VERSION)),
+    # The same, cut off inside its version resource's string table.
+    "pe-plugin-cut": ("zvPlugin.dll", lambda: pe_image.image(imports=SYNTHETIC_IMPORTS,
+                                                             version=SYNTHETIC_VERSION)[:0x300]),
     "pe-plugin-64": ("zvPlugin.dll", lambda: pe_image.image(machine=0x8664, pe32plus=True,
                                                             imports=SYNTHETIC_IMPORTS)),
     "pe-plugin-arm": ("zvPlugin.dll", lambda: pe_image.image(machine=0x1C4, imports=SYNTHETIC_IMPORTS)),
     "pe-plugin-exe": ("zvPlugin.dll", lambda: pe_image.image(dll=False, imports=SYNTHETIC_IMPORTS)),
     "random-plugin": ("zvPlugin.dll", lambda: random.Random(1).randbytes(4096)),
     "pe-net": ("HCNetSDK.dll", lambda: pe_image.image(exports=SYNTHETIC_NET)),
-    "pe-net-lacks": ("HCNetSDK.dll", lambda: pe_image.image(exports=SYNTHETIC_NET[:2])),
+    "pe-net-lacks": ("HCNetSDK.dll", lambda: pe_image.image(exports=SYNTHETIC_NET[:2],
+                                                            version={"FileVersion": "5.3.6.30"})),
     "pe-net-sim": ("HCNetSDK.dll", lambda: pe_image.image(exports=SYNTHETIC_NET + ["zvsim_scripted"])),
     "pe-net-random": ("HCNetSDK.dll", lambda: random.Random(2).randbytes(4096)),
     "pe-dec": ("PlayCtrl.dll", lambda: pe_image.image(exports=SYNTHETIC_DEC)),
@@ -250,7 +255,8 @@ DEPLOYMENT = [
            [r"FAIL  PlayCtrl\.dll" + IN_PLUGIN_FOLDER + r" is a 64-bit \(x86-64\) image: the plug-in needs the "
             r"vendor's 32-bit \(x86\) release"], layout=("pe-plugin", "pe-net", "pe-dec-64")),
     deploy("check: a vendor release without a function the plug-in imports", CHECK, 2,
-           [r"FAIL  HCNetSDK\.dll" + IN_PLUGIN_FOLDER + r" lacks NET_DVR_PTZCruise: the plug-in needs the 3 "
+           [r"FAIL  HCNetSDK\.dll" + IN_PLUGIN_FOLDER + r" \(file version 5\.3\.6\.30\) lacks NET_DVR_PTZCruise: "
+            r"the plug-in needs the 3 "
             r"functions listed in the reference; install the vendor release that has them",
             r"ok    PlayCtrl\.dll" + IN_PLUGIN_FOLDER + r": a 32-bit DLL with the 2 functions the plug-in imports"],
            layout=("pe-plugin", "pe-net-lacks", "pe-dec")),
@@ -281,6 +287,12 @@ DEPLOYMENT = [
            [r"FAIL  <net>" + IN_PLUGIN_FOLDER + r" lacks NET_DVR_PTZCruise: the plug-in needs the 24 functions "
             r"listed in the reference; install the vendor release that has them"],
            layout=("plugin", "net-lacks", "dec"), only="windows"),
+    deploy("--version of a Windows plug-in, read from its file", ["--version", "--plugin", PE_PLUGIN], 0,
+           [r"^zvhost " + VERSION + r"\r?$", r"<sep>plugin<sep>zvPlugin\.dll: plug-in version 1\.2\.0 \(build 7, "
+            r"abc1234\)\r?$"], layout=("pe-plugin",)),
+    deploy("--version of a plug-in whose version resource is cut off", ["--version", "--plugin", PE_PLUGIN], 0,
+           [r"zvPlugin\.dll: plug-in version: none \(the file has no version resource\)"],
+           layout=("pe-plugin-cut",)),
     deploy("--version, with the plug-in's", ["--version", "--plugin", PLUGIN], 0,
            [r"^zvhost " + VERSION + r"\r?$", r"<plugin>: plug-in version: not recorded"],
            windows=[r"^zvhost " + VERSION + r"\r?$", r"<sep>plugin<sep><plugin>: plug-in version " + VERSION],

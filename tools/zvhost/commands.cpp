@@ -84,9 +84,9 @@ bool isWindowsPlugin(const std::string& path) {
 
 // The version line of the plug-in at a path, from its version resource.
 std::string pluginVersionLine(const std::string& path) {
-    const std::string text = fileVersionText(path);
+    const std::string text = imageVersionText(path);
     if (!text.empty()) return "plug-in version " + text;
-    if (!loadsWindowsImages())
+    if (!isWindowsPlugin(path))
         return "plug-in version: not recorded (a native library has no version resource)";
     return "plug-in version: none (the file has no version resource)";
 }

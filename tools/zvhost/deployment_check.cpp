@@ -116,7 +116,7 @@ private:
                 if (role != nullptr && isPlugin) missingVendorLibrary(import.dll, role);
                 continue;
             }
-            const std::string where = import.dll + " in " + folder;
+            std::string where = import.dll + " in " + folder;
             PeFile dll;
             if (!dll.load(path)) {
                 fault(where + " is not a Windows DLL (no PE image): install " +
@@ -124,6 +124,9 @@ private:
                       " there");
                 continue;
             }
+            // The vendor's own version numbers tell one release from another.
+            const std::string version = dll.versionText("FileVersion");
+            if (!version.empty()) where += " (file version " + version + ")";
             const std::string kind = kindFault(dll);
             if (!kind.empty()) {
                 fault(where + " is " + kind +
@@ -208,6 +211,11 @@ bool DeploymentCheck::sound() const {
 DeploymentCheck checkWindowsDeployment(const std::string& pluginPath,
                                        const std::vector<std::string>& laterFolders) {
     return Checker(pluginPath, laterFolders).run();
+}
+
+std::string imageVersionText(const std::string& path) {
+    PeFile image;
+    return image.load(path) ? image.versionText("ProductVersion") : std::string();
 }
 
 bool looksLikeWindowsImage(const std::string& path) {

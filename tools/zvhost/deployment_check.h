@@ -29,6 +29,10 @@ struct DeploymentCheck {
 DeploymentCheck checkWindowsDeployment(const std::string& pluginPath,
                                        const std::vector<std::string>& laterFolders);
 
+// The product version text of a Windows image's version resource, read from
+// the file; empty when it is no image or has none.
+std::string imageVersionText(const std::string& path);
+
 // True when the file begins as a Windows image does ("MZ").
 bool looksLikeWindowsImage(const std::string& path);
 

@@ -70,10 +70,6 @@ bool loadsWindowsImages();
 // Windows images are not loaded.
 std::vector<std::string> laterSearchFolders(const std::string& libraryPath);
 
-// The product version text of a file's version resource, read without
-// loading it; empty when it has none or the platform keeps none.
-std::string fileVersionText(const std::string& path);
-
 // True when standard input is a terminal that can be asked for a password.
 bool inputIsTerminal();
 

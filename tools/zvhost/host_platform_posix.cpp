@@ -140,8 +140,6 @@ bool loadsWindowsImages() { return false; }
 
 std::vector<std::string> laterSearchFolders(const std::string&) { return {}; }
 
-std::string fileVersionText(const std::string&) { return std::string(); }
-
 bool isNetworkLibrary(const std::string& name) { return name == "libHCNetSDK.so"; }
 
 bool isDecodingLibrary(const std::string& name) { return name == "libPlayCtrl.so"; }

@@ -188,21 +188,6 @@ std::vector<std::string> laterSearchFolders(const std::string& libraryPath) {
     return folders;
 }
 
-std::string fileVersionText(const std::string& path) {
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
-    if (size == 0) return std::string();
-    std::vector<char> block(size);
-    void* value = nullptr;
-    UINT length = 0;
-    if (GetFileVersionInfoA(path.c_str(), 0, size, block.data()) == 0 ||
-        VerQueryValueA(block.data(), "\\StringFileInfo\\040904B0\\ProductVersion", &value,
-                       &length) == 0 ||
-        value == nullptr || length == 0)
-        return std::string();
-    return std::string(static_cast<const char*>(value));
-}
-
 std::string absolutePath(const std::string& path) {
     const DWORD size = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
     if (size == 0) return path;

@@ -59,6 +59,9 @@ public:
     bool imports(std::vector<PeImport>& found) const;
     // The names the export directory lists; none without one. False when it is damaged.
     bool exportedNames(std::vector<std::string>& names) const;
+    // A text of the version resource's string table ("ProductVersion",
+    // "FileVersion"); empty without a version resource or that text.
+    std::string versionText(const std::string& key) const;
     const FileBytes& bytes() const { return file; }
 
 private:
@@ -66,6 +69,10 @@ private:
     template <typename Each>
     bool eachImport(Each each) const;
     bool importedFunctions(std::uint32_t tableRva, std::vector<std::string>& functions) const;
+    bool versionBlock(std::uint64_t& at, std::uint64_t& size) const;
+    std::string findVersionText(std::uint64_t at, std::uint64_t size, const std::string& key,
+                                int depth) const;
+    std::string wideText(std::uint64_t at, std::uint64_t end, std::uint64_t& after) const;
 
     FileBytes file;
     PeHeaders fields;
