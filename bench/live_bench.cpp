@@ -34,11 +34,12 @@ std::uint64_t trivialDecoderBytes = 0;
 
 }  // namespace
 
-extern "C" Bool ZV_VENDOR_CALL __real_PlayM4_InputData(std::int32_t port, std::uint8_t* data,
-                                                       std::uint32_t size);
+extern "C" zv::decoder::Bool ZV_VENDOR_CALL __real_PlayM4_InputData(std::int32_t port,
+                                                                    std::uint8_t* data,
+                                                                    std::uint32_t size);
 
 // Takes every packet at once while the trivial decoder is on.
-extern "C" __attribute__((noinline)) Bool ZV_VENDOR_CALL
+extern "C" __attribute__((noinline)) zv::decoder::Bool ZV_VENDOR_CALL
 __wrap_PlayM4_InputData(std::int32_t port, std::uint8_t* data, std::uint32_t size) {
     if (trivialDecoder.load(std::memory_order_relaxed)) {
         benchmark::DoNotOptimize(data);

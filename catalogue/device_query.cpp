@@ -7,8 +7,7 @@
 
 #include "catalogue/channel_name.h"
 #include "core/log/field_log.h"
-#include "core/log/vendor_call.h"
-#include "core/sdk/hcnetsdk.h"
+#include "core/sdk/network_calls.h"
 #include "xmlrpc/rpc_value.h"
 
 namespace zv {
@@ -71,18 +70,9 @@ int queryDevice(const DeviceLogin& login, char* buffer, std::uint32_t capacity,
 
     ChannelConfig config{};  // zero-filled: no byte the SDK leaves alone is indeterminate
     std::uint32_t returned = 0;
-    const sdk::Bool read =
-        NET_DVR_GetDVRConfig(login.sdkUserId, sdk::channelConfigCommand, 0, config.data(),
-                             static_cast<std::uint32_t>(config.size()), &returned);
-    log::sdkCall("NET_DVR_GetDVRConfig",
-                 {{"user", login.sdkUserId},
-                  {"command", sdk::channelConfigCommand},
-                  {"channel", 0},
-                  {"buffer", static_cast<const void*>(config.data())},
-                  {"bufferSize", config.size()},
-                  {"bytesReturned", returned}},
-                 read, read == 0, "returns -1");
-    if (read == 0) return ZV_FAILED;
+    if (!sdk::getConfig(login.sdkUserId, sdk::channelConfigCommand, 0, config.data(),
+                        static_cast<std::uint32_t>(config.size()), returned, "returns -1"))
+        return ZV_FAILED;
 
     if (count > 0) {
         const std::uint32_t base = channelBase(config);

@@ -8,9 +8,8 @@
 
 #include "core/device_address.h"
 #include "core/log/field_log.h"
-#include "core/log/vendor_call.h"
 #include "core/platform.h"
-#include "core/sdk/hcnetsdk.h"
+#include "core/sdk/network_calls.h"
 #include "zvplugin.h"
 
 namespace zv {
@@ -52,21 +51,15 @@ DeviceLogin* login(const char* address, const char* userName, const char* passwo
     copyLimited(request.password, password, sdk::loginPasswordLimit);
     request.asyncLogin = 0;
 
-    const std::int32_t userId = NET_DVR_Login_V40(&request, &info);
+    std::uint32_t code = 0;
+    const std::int32_t userId = sdk::login(request, info, code, "no login");
+    wipe(&request, sizeof(request));
     if (userId < 0) {
-        const std::uint32_t code = NET_DVR_GetLastError();
-        log::sdkRefusal("NET_DVR_Login_V40",
-                        {log::fields("request", request), log::fields("info", info)}, userId, code,
-                        "no login");
-        wipe(&request, sizeof(request));
         char message[loginMessageSize] = {};
         std::snprintf(message, sizeof(message), "login err=%d", static_cast<int>(code));
         debugOutput(message);
         return nullptr;
     }
-    log::sdkCall("NET_DVR_Login_V40", {log::fields("request", request), log::fields("info", info)},
-                 userId, false);
-    wipe(&request, sizeof(request));
 
     try {
         DeviceLogin* record = new DeviceLogin;
@@ -81,8 +74,7 @@ DeviceLogin* login(const char* address, const char* userName, const char* passwo
         log::error() << "no memory for the login record (" << log::quoted(error.what())
                      << "): the device session is ended again";
         // A login the host never learns of would hold a device session forever.
-        const sdk::Bool loggedOut = NET_DVR_Logout(userId);
-        log::sdkCall("NET_DVR_Logout", {{"user", userId}}, loggedOut, loggedOut == 0);
+        sdk::logout(userId);
         return nullptr;
     }
 }
@@ -90,9 +82,7 @@ DeviceLogin* login(const char* address, const char* userName, const char* passwo
 void logout(DeviceLogin& login) {
     const std::int32_t userId = login.sdkUserId;
     if (userId >= 0) {
-        const sdk::Bool loggedOut = NET_DVR_Logout(userId);
-        log::sdkCall("NET_DVR_Logout", {{"user", userId}}, loggedOut, loggedOut == 0,
-                     "the record is freed all the same");
+        sdk::logout(userId, "the record is freed all the same");
         login.sdkUserId = noSdkUser;
     }
     log::flushRepeats();
@@ -106,10 +96,8 @@ int hello(const DeviceLogin& login) {
         return ZV_FAILED;
     }
     std::array<unsigned char, sdk::workStateSize> workState;
-    const sdk::Bool answered = NET_DVR_GetDVRWorkState_V30(login.sdkUserId, workState.data());
-    log::sdkCall("NET_DVR_GetDVRWorkState_V30",
-                 {{"user", login.sdkUserId}, {"workState", static_cast<void*>(workState.data())}},
-                 answered, answered == 0, "the device does not answer: returns -1");
+    const sdk::Bool answered = sdk::getWorkState(login.sdkUserId, workState.data(),
+                                                 "the device does not answer: returns -1");
     return answered != 0 ? ZV_DONE : ZV_FAILED;
 }
 

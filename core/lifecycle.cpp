@@ -1,25 +1,18 @@
 #include "core/lifecycle.h"
 
 #include "core/log/field_log.h"
-#include "core/log/vendor_call.h"
-#include "core/sdk/hcnetsdk.h"
+#include "core/sdk/network_calls.h"
 
 namespace zv {
 
 void startSdk() {
-    const sdk::Bool started = NET_DVR_Init();
-    log::sdkCall("NET_DVR_Init", {}, started, started == 0,
-                 "the calls that reach the device will fail");
-    const sdk::Bool set = NET_DVR_SetConnectTime(connectWaitMs, connectAttempts);
-    log::sdkCall("NET_DVR_SetConnectTime",
-                 {{"waitMs", connectWaitMs}, {"attempts", connectAttempts}}, set, set == 0);
+    sdk::init("the calls that reach the device will fail");
+    sdk::setConnectTime(connectWaitMs, connectAttempts);
 }
 
 int stopSdk() {
     log::flushRepeats();
-    const sdk::Bool stopped = NET_DVR_Cleanup();
-    log::sdkCall("NET_DVR_Cleanup", {}, stopped, stopped == 0);
-    return stopped;
+    return sdk::cleanup();
 }
 
 }  // namespace zv

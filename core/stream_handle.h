@@ -19,8 +19,8 @@ struct StreamHandle {
     void* window = nullptr;                // the host's display window
     void* userData = nullptr;              // handed back with every frame
     ZvFrameCallback frameCallback = nullptr;
-    // Set once by the closing export; the stream-data callback polls it
-    // between retries, so every read must see the latest value.
+    // Live only: set once by the closing export; the stream-data callback
+    // polls it between retries, so every read must see the latest value.
     std::atomic<std::uint8_t> stopping{0};
     std::int32_t decoderPort = noDecoderPort;  // live only
     std::uint32_t endTime = 0;                 // playback only: end of the range

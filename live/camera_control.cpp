@@ -3,8 +3,7 @@
 #include <iterator>
 
 #include "core/log/field_log.h"
-#include "core/log/vendor_call.h"
-#include "core/sdk/hcnetsdk.h"
+#include "core/sdk/network_calls.h"
 
 namespace zv {
 
@@ -49,36 +48,19 @@ int ptzControl(const StreamHandle& stream, std::int32_t code, std::int32_t value
         return ZV_FAILED;
     }
     const std::uint32_t command = ptzCommands[code];
-    const auto sdkValue = static_cast<std::uint32_t>(value);
-    const sdk::Bool done = NET_DVR_PTZControl(stream.sdkHandle, command, sdkValue);
-    log::sdkCall("NET_DVR_PTZControl",
-                 {{"playHandle", stream.sdkHandle}, {"command", command}, {"value", sdkValue}},
-                 done, done == 0);
-    return done != 0 ? ZV_DONE : ZV_FAILED;
+    if (!sdk::ptzControl(stream.sdkHandle, command, static_cast<std::uint32_t>(value)))
+        return ZV_FAILED;
+    return ZV_DONE;
 }
 
 int ptzPresetAndCruise(const StreamHandle& stream, std::int32_t selector, std::int32_t code,
                        std::int32_t value, std::int32_t cruiseRoute, std::int32_t cruisePoint) {
     const std::uint32_t command = presetCruiseCommand(code);
     const auto sdkValue = static_cast<std::uint32_t>(value);
-    if (selector == 0) {
-        const sdk::Bool done = NET_DVR_PTZPreset(stream.sdkHandle, command, sdkValue);
-        log::sdkCall("NET_DVR_PTZPreset",
-                     {{"playHandle", stream.sdkHandle}, {"command", command}, {"value", sdkValue}},
-                     done, done == 0);
-        return done;
-    }
-    const auto route = static_cast<std::uint32_t>(cruiseRoute);
-    const auto point = static_cast<std::uint32_t>(cruisePoint);
-    const sdk::Bool done = NET_DVR_PTZCruise(stream.sdkHandle, command, route, point, sdkValue);
-    log::sdkCall("NET_DVR_PTZCruise",
-                 {{"playHandle", stream.sdkHandle},
-                  {"command", command},
-                  {"route", route},
-                  {"point", point},
-                  {"value", sdkValue}},
-                 done, done == 0);
-    return done;
+    // The vendor's truth value goes to the host as it is.
+    if (selector == 0) return sdk::ptzPreset(stream.sdkHandle, command, sdkValue);
+    return sdk::ptzCruise(stream.sdkHandle, command, static_cast<std::uint32_t>(cruiseRoute),
+                          static_cast<std::uint32_t>(cruisePoint), sdkValue);
 }
 
 int remoteControl(std::int32_t sdkUserId, const StreamHandle& stream, std::int32_t type,
@@ -90,16 +72,8 @@ int remoteControl(std::int32_t sdkUserId, const StreamHandle& stream, std::int32
     }
     if (type == 0) {
         // The client-side picture values of this stream; the answer is not ours to report.
-        const sdk::Bool done = NET_DVR_ClientSetVideoEffect(
-            stream.sdkHandle, sdk::videoEffectReset, sdk::videoEffectReset, sdk::videoEffectReset,
-            sdk::videoEffectReset);
-        log::sdkCall("NET_DVR_ClientSetVideoEffect",
-                     {{"playHandle", stream.sdkHandle},
-                      {"brightness", sdk::videoEffectReset},
-                      {"contrast", sdk::videoEffectReset},
-                      {"saturation", sdk::videoEffectReset},
-                      {"hue", sdk::videoEffectReset}},
-                     done, done == 0, "returns 0 all the same");
+        sdk::setVideoEffect(stream.sdkHandle, sdk::videoEffectReset, sdk::videoEffectReset,
+                            sdk::videoEffectReset, sdk::videoEffectReset, "returns 0 all the same");
         return ZV_DONE;
     }
     if (type < 0 || type > lastImageType) {
@@ -111,50 +85,26 @@ int remoteControl(std::int32_t sdkUserId, const StreamHandle& stream, std::int32
     request.target = static_cast<std::uint32_t>(target);
     request.parameter = static_cast<std::uint32_t>(type - 1);
     request.level = imageLevels[levelStep - 1];
-    const sdk::Bool done =
-        NET_DVR_RemoteControl(sdkUserId, sdk::imageAdjustCommand, &request, sizeof request);
-    log::sdkCall("NET_DVR_RemoteControl",
-                 {{"user", sdkUserId},
-                  {"command", sdk::imageAdjustCommand},
-                  log::fields("input", request),
-                  {"inputSize", sizeof request}},
-                 done, done == 0);
-    return done != 0 ? ZV_DONE : ZV_FAILED;
+    if (!sdk::adjustImage(sdkUserId, request)) return ZV_FAILED;
+    return ZV_DONE;
 }
 
 int captureJpeg(std::int32_t sdkUserId, const StreamHandle& stream, const char* fileName,
                 std::int32_t channel) {
     if (!hasSdkStream(stream)) return ZV_FAILED;
     sdk::JpegRequest request{sdk::jpegSize, sdk::jpegQuality};
-    const sdk::Bool done =
-        NET_DVR_CaptureJPEGPicture(sdkUserId, channel, &request, const_cast<char*>(fileName));
-    if (done != 0) {
-        log::sdkCall("NET_DVR_CaptureJPEGPicture",
-                     {{"user", sdkUserId},
-                      {"channel", channel},
-                      log::fields("request", request),
-                      {"fileName", fileName}},
-                     done, false);
+    std::uint32_t code = 0;
+    if (sdk::captureJpeg(sdkUserId, channel, request, fileName, code,
+                         "the error code is the result"))
         return ZV_DONE;
-    }
     // A refusal must never read as success, also when the SDK names no code.
-    const std::uint32_t code = NET_DVR_GetLastError();
-    log::sdkRefusal("NET_DVR_CaptureJPEGPicture",
-                    {{"user", sdkUserId},
-                     {"channel", channel},
-                     log::fields("request", request),
-                     {"fileName", fileName}},
-                    done, code, "the error code is the result");
     return code != 0 ? static_cast<int>(code) : ZV_FAILED;
 }
 
 int registerDrawCallback(const StreamHandle& stream, void* drawCallback, void* drawUser) {
     if (!hasSdkStream(stream)) return ZV_FAILED;
-    const sdk::Bool done = NET_DVR_RigisterDrawFun(stream.sdkHandle, drawCallback, drawUser);
-    log::sdkCall("NET_DVR_RigisterDrawFun",
-                 {{"playHandle", stream.sdkHandle}, {"callback", drawCallback}, {"user", drawUser}},
-                 done, done == 0);
-    return done != 0 ? ZV_DONE : ZV_FAILED;
+    if (!sdk::registerDrawCallback(stream.sdkHandle, drawCallback, drawUser)) return ZV_FAILED;
+    return ZV_DONE;
 }
 
 }  // namespace zv

@@ -1,11 +1,11 @@
 #include "live/live_stream.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "core/log/field_log.h"
-#include "core/log/vendor_call.h"
-#include "core/sdk/hcnetsdk.h"
+#include "core/sdk/network_calls.h"
 #include "live/decoder_port.h"
 #include "live/stream_data.h"
 #include "live/stream_statistics.h"
@@ -25,13 +25,12 @@ sdk::PreviewRequest previewRequest(std::int32_t channel, void* window) {
     return request;
 }
 
-const void* const noCallback = nullptr;
-
 }  // namespace
 
 StreamHandle* openLive(const DeviceLogin& login, std::int32_t channel, void* window,
                        ZvFrameCallback frameCallback, std::int32_t* status, void* userData) {
-    auto* stream = new (std::nothrow) StreamHandle;
+    // The record is freed on every way out except the successful one.
+    std::unique_ptr<StreamHandle> stream(new (std::nothrow) StreamHandle);
     if (status != nullptr) *status = ZV_OPEN_NOTHING;
     if (stream == nullptr) {
         log::error() << "no memory for the stream record: status -1";
@@ -41,39 +40,25 @@ StreamHandle* openLive(const DeviceLogin& login, std::int32_t channel, void* win
     stream->userData = userData;
     stream->window = window;
     stream->frameCallback = frameCallback;
-    stream->stopping.store(0);
 
     sdk::PreviewRequest request = previewRequest(channel, window);
-    stream->sdkHandle = NET_DVR_RealPlay_V40(login.sdkUserId, &request, nullptr, nullptr);
-    log::sdkCall("NET_DVR_RealPlay_V40",
-                 {{"user", login.sdkUserId},
-                  log::fields("request", request),
-                  {"callback", noCallback},
-                  {"callbackUser", noCallback}},
-                 stream->sdkHandle, stream->sdkHandle < 0,
-                 status != nullptr ? "status 2" : "returns null");
+    stream->sdkHandle = sdk::realPlay(login.sdkUserId, request, nullptr, nullptr,
+                                      status != nullptr ? "status 2" : "returns null");
     if (stream->sdkHandle < 0) {
         if (status != nullptr) *status = ZV_OPEN_REFUSED;
-        delete stream;
         return nullptr;
     }
     if (frameCallback != nullptr) {
-        const sdk::Bool registered =
-            NET_DVR_SetRealDataCallBack(stream->sdkHandle, onStreamData, stream);
-        log::sdkCall("NET_DVR_SetRealDataCallBack",
-                     {{"playHandle", stream->sdkHandle},
-                      {"callback", log::codeAddress(onStreamData)},
-                      {"user", static_cast<void*>(stream)}},
-                     registered, registered == 0,
-                     "the vendor library plays the stream without decoding: no frame reaches "
-                     "the host");
+        sdk::setRealDataCallback(stream->sdkHandle, onStreamData, stream.get(),
+                                 "the vendor library plays the stream without decoding: no frame "
+                                 "reaches the host");
     }
-    log::info() << "opened live stream=" << log::address(stream) << " of channel " << channel
+    log::info() << "opened live stream=" << log::address(stream.get()) << " of channel " << channel
                 << " for login=" << log::address(&login) << ": play handle " << stream->sdkHandle
                 << (frameCallback != nullptr ? ", decoded for the frame callback"
                                              : ", drawn by the vendor library alone");
     if (status != nullptr) *status = ZV_OPEN_DONE;
-    return stream;
+    return stream.release();
 }
 
 void closeLive(StreamHandle& stream) {
@@ -83,11 +68,7 @@ void closeLive(StreamHandle& stream) {
     stream.stopping.store(1);
     // When this returns no stream-data callback runs or will start, so the
     // port below is ours alone.
-    if (stream.sdkHandle >= 0) {
-        const sdk::Bool stopped = NET_DVR_StopRealPlay(stream.sdkHandle);
-        log::sdkCall("NET_DVR_StopRealPlay", {{"playHandle", stream.sdkHandle}}, stopped,
-                     stopped == 0);
-    }
+    if (stream.sdkHandle >= 0) sdk::stopRealPlay(stream.sdkHandle);
     releaseDecoderPort(stream);
     // Both callback threads are done with the record: their counts can be read.
     if (stream.frameCallback != nullptr) writeStatistics(stream);

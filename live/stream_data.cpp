@@ -2,8 +2,8 @@
 
 #include "core/log/field_log.h"
 #include "core/platform.h"
+#include "core/sdk/decoder_calls.h"
 #include "core/sdk/hcnetsdk.h"
-#include "core/sdk/playctrl.h"
 #include "core/stream_handle.h"
 #include "live/decoder_port.h"
 
@@ -25,7 +25,7 @@ void feedDecoder(StreamHandle& stream, std::uint8_t* data, std::uint32_t size) {
         ++counts.droppedWithoutPort;
         return;
     }
-    if (PlayM4_InputData(stream.decoderPort, data, size) != 0) return;
+    if (decoder::inputData(stream.decoderPort, data, size) != 0) return;
     const std::int64_t waitBegan = steadyMicroseconds();
     do {
         ++counts.decoderRefusals;
@@ -35,7 +35,7 @@ void feedDecoder(StreamHandle& stream, std::uint8_t* data, std::uint32_t size) {
             return;
         }
         sleepMs(retryIntervalMs);
-    } while (PlayM4_InputData(stream.decoderPort, data, size) == 0);
+    } while (decoder::inputData(stream.decoderPort, data, size) == 0);
     noteWait(counts, steadyMicroseconds() - waitBegan);
 }
 

@@ -6,8 +6,7 @@
 #include "core/decimal_text.h"
 #include "core/log/field_log.h"
 #include "core/log/line_stamp.h"
-#include "core/log/vendor_call.h"
-#include "core/sdk/hcnetsdk.h"
+#include "core/sdk/network_calls.h"
 #include "playback/device_time.h"
 
 namespace zv {
@@ -25,31 +24,16 @@ StreamHandle* openPlayback(const DeviceLogin& login, const char* channel, std::u
     stream->frameCallback = frameCallback;
     stream->userData = userData;
     stream->endTime = endTime;
-    stream->stopping.store(0);
 
     sdk::DeviceTime start = hostTimeToDeviceTime(startTime);
     sdk::DeviceTime end = hostTimeToDeviceTime(endTime);
     const std::int32_t channelNumber = parseDecimal(channel);
     stream->sdkHandle =
-        NET_DVR_PlayBackByTime(login.sdkUserId, channelNumber, &start, &end, window);
-    log::sdkCall("NET_DVR_PlayBackByTime",
-                 {{"user", login.sdkUserId},
-                  {"channel", channelNumber},
-                  log::fields("start", start),
-                  log::fields("end", end),
-                  {"window", window}},
-                 stream->sdkHandle, stream->sdkHandle < 0, "returns null");
+        sdk::playBackByTime(login.sdkUserId, channelNumber, start, end, window, "returns null");
     if (stream->sdkHandle < 0) return nullptr;
 
     // Starts the playback just opened; a failure here still leaves it open.
-    const sdk::Bool started =
-        NET_DVR_PlayBackControl(stream->sdkHandle, sdk::playbackStart, 0, nullptr);
-    log::sdkCall("NET_DVR_PlayBackControl",
-                 {{"playHandle", stream->sdkHandle},
-                  {"code", sdk::playbackStart},
-                  {"inValue", 0},
-                  {"outValue", static_cast<void*>(nullptr)}},
-                 started, started == 0, "the playback stays open");
+    sdk::playBackControl(stream->sdkHandle, sdk::playbackStart, "the playback stays open");
     if (log::Line line = log::info(); line.active()) {
         line << "opened playback stream=" << log::address(stream.get()) << " of channel "
              << channelNumber << " for login=" << log::address(&login) << " from ";
@@ -63,12 +47,7 @@ StreamHandle* openPlayback(const DeviceLogin& login, const char* channel, std::u
 
 void closePlayback(StreamHandle& stream) {
     log::flushRepeats();
-    stream.stopping.store(1);
-    if (stream.sdkHandle >= 0) {
-        const sdk::Bool stopped = NET_DVR_StopPlayBack(stream.sdkHandle);
-        log::sdkCall("NET_DVR_StopPlayBack", {{"playHandle", stream.sdkHandle}}, stopped,
-                     stopped == 0);
-    }
+    if (stream.sdkHandle >= 0) sdk::stopPlayBack(stream.sdkHandle);
     log::info() << "closed playback stream=" << log::address(&stream) << " (playback handle "
                 << stream.sdkHandle << ")";
     delete &stream;

@@ -9,6 +9,7 @@
 #include "standin/sim/sim.h"
 #include "standin/standin_call.h"
 
+using namespace zv::decoder;
 using namespace zvsim;
 
 extern "C" {

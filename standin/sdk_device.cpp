@@ -5,6 +5,7 @@
 #include "standin/sim/sim.h"
 #include "standin/standin_call.h"
 
+using namespace zv::sdk;
 using namespace zvsim;
 
 namespace {

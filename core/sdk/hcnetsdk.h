@@ -152,62 +152,69 @@ using DrawCallback = void*;
 }  // namespace zv::sdk
 
 extern "C" {
-using namespace zv::sdk;
-
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_Init();
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_SetConnectTime(std::uint32_t waitMs,
-                                                         std::uint32_t attempts);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_Cleanup();
-ZV_VENDOR_API std::int32_t ZV_VENDOR_CALL NET_DVR_Login_V40(LoginRequest* request,
-                                                            DeviceInfo* info);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_Logout(std::int32_t userId);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_GetDVRWorkState_V30(std::int32_t userId, void* workState);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_Init();
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_SetConnectTime(std::uint32_t waitMs,
+                                                                  std::uint32_t attempts);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_Cleanup();
+ZV_VENDOR_API std::int32_t ZV_VENDOR_CALL NET_DVR_Login_V40(zv::sdk::LoginRequest* request,
+                                                            zv::sdk::DeviceInfo* info);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_Logout(std::int32_t userId);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_GetDVRWorkState_V30(std::int32_t userId,
+                                                                       void* workState);
 ZV_VENDOR_API std::uint32_t ZV_VENDOR_CALL NET_DVR_GetLastError();
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_GetDVRConfig(std::int32_t userId, std::uint32_t command,
-                                                       std::int32_t channel, void* buffer,
-                                                       std::uint32_t bufferSize,
-                                                       std::uint32_t* bytesReturned);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_GetDVRConfig(std::int32_t userId,
+                                                                std::uint32_t command,
+                                                                std::int32_t channel, void* buffer,
+                                                                std::uint32_t bufferSize,
+                                                                std::uint32_t* bytesReturned);
 ZV_VENDOR_API std::int32_t ZV_VENDOR_CALL NET_DVR_RealPlay_V40(std::int32_t userId,
-                                                               PreviewRequest* request,
-                                                               RealDataCallback callback,
+                                                               zv::sdk::PreviewRequest* request,
+                                                               zv::sdk::RealDataCallback callback,
                                                                void* user);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_SetRealDataCallBack(std::int32_t playHandle,
-                                                              RealDataCallback callback,
-                                                              void* user);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_StopRealPlay(std::int32_t playHandle);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_PTZControl(std::int32_t playHandle, std::uint32_t command,
-                                                     std::uint32_t value);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_PTZPreset(std::int32_t playHandle, std::uint32_t command,
-                                                    std::uint32_t value);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_PTZCruise(std::int32_t playHandle, std::uint32_t command,
-                                                    std::uint32_t route, std::uint32_t point,
-                                                    std::uint32_t value);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_ClientSetVideoEffect(std::int32_t playHandle,
-                                                               std::uint32_t brightness,
-                                                               std::uint32_t contrast,
-                                                               std::uint32_t saturation,
-                                                               std::uint32_t hue);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_RemoteControl(std::int32_t userId, std::uint32_t command,
-                                                        void* input, std::uint32_t inputSize);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_CaptureJPEGPicture(std::int32_t userId,
-                                                             std::int32_t channel,
-                                                             JpegRequest* request, char* fileName);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_RigisterDrawFun(std::int32_t playHandle,
-                                                          DrawCallback callback, void* user);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_SetRealDataCallBack(
+    std::int32_t playHandle, zv::sdk::RealDataCallback callback, void* user);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_StopRealPlay(std::int32_t playHandle);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_PTZControl(std::int32_t playHandle,
+                                                              std::uint32_t command,
+                                                              std::uint32_t value);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_PTZPreset(std::int32_t playHandle,
+                                                             std::uint32_t command,
+                                                             std::uint32_t value);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_PTZCruise(std::int32_t playHandle,
+                                                             std::uint32_t command,
+                                                             std::uint32_t route,
+                                                             std::uint32_t point,
+                                                             std::uint32_t value);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_ClientSetVideoEffect(std::int32_t playHandle,
+                                                                        std::uint32_t brightness,
+                                                                        std::uint32_t contrast,
+                                                                        std::uint32_t saturation,
+                                                                        std::uint32_t hue);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_RemoteControl(std::int32_t userId,
+                                                                 std::uint32_t command, void* input,
+                                                                 std::uint32_t inputSize);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_CaptureJPEGPicture(std::int32_t userId,
+                                                                      std::int32_t channel,
+                                                                      zv::sdk::JpegRequest* request,
+                                                                      char* fileName);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_RigisterDrawFun(std::int32_t playHandle,
+                                                                   zv::sdk::DrawCallback callback,
+                                                                   void* user);
 ZV_VENDOR_API std::int32_t ZV_VENDOR_CALL NET_DVR_PlayBackByTime(std::int32_t userId,
                                                                  std::int32_t channel,
-                                                                 DeviceTime* start, DeviceTime* end,
+                                                                 zv::sdk::DeviceTime* start,
+                                                                 zv::sdk::DeviceTime* end,
                                                                  void* window);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_StopPlayBack(std::int32_t playHandle);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_PlayBackControl(std::int32_t playHandle,
-                                                          std::uint32_t code, std::uint32_t inValue,
-                                                          std::uint32_t* outValue);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_PlayBackControl_V40(std::int32_t playHandle,
-                                                              std::uint32_t code, void* input,
-                                                              std::uint32_t inputSize, void* output,
-                                                              std::uint32_t* outputSize);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_PlayBackCaptureFile(std::int32_t playHandle,
-                                                              char* fileName);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL NET_DVR_GetPlayBackOsdTime(std::int32_t playHandle,
-                                                             DeviceTime* time);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_StopPlayBack(std::int32_t playHandle);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_PlayBackControl(std::int32_t playHandle,
+                                                                   std::uint32_t code,
+                                                                   std::uint32_t inValue,
+                                                                   std::uint32_t* outValue);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL
+NET_DVR_PlayBackControl_V40(std::int32_t playHandle, std::uint32_t code, void* input,
+                            std::uint32_t inputSize, void* output, std::uint32_t* outputSize);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_PlayBackCaptureFile(std::int32_t playHandle,
+                                                                       char* fileName);
+ZV_VENDOR_API zv::sdk::Bool ZV_VENDOR_CALL NET_DVR_GetPlayBackOsdTime(std::int32_t playHandle,
+                                                                      zv::sdk::DeviceTime* time);
 }

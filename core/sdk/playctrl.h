@@ -33,6 +33,10 @@ constexpr std::int32_t otherPictureFrame = 7;   // a single plane, like pictureF
 constexpr std::int32_t audioFrame = 100;
 constexpr std::int32_t otherAudioFrame = 101;  // like audioFrame
 
+// What a port field holds while it holds no port: PlayM4_GetPort leaves the
+// field alone when it has none to give.
+constexpr std::int32_t noPort = -1;
+
 // The stream mode of PlayM4_SetStreamOpenMode every stream is opened in, and
 // the choice of PlayM4_SetDecCBStream that hands the decode callback both
 // pictures and audio blocks.
@@ -47,20 +51,22 @@ using DecodeCallback = void(ZV_VENDOR_CALL*)(std::int32_t port, char* data, std:
 }  // namespace zv::decoder
 
 extern "C" {
-using namespace zv::decoder;
-
-ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_GetPort(std::int32_t* port);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_SetStreamOpenMode(std::int32_t port, std::uint32_t mode);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_OpenStream(std::int32_t port, std::uint8_t* header,
-                                                    std::uint32_t headerSize,
-                                                    std::uint32_t bufferSize);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_SetDecCBStream(std::int32_t port, std::uint32_t streams);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_SetDecCallBackMend(std::int32_t port,
-                                                            DecodeCallback callback, void* user);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_Play(std::int32_t port, void* window);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_InputData(std::int32_t port, std::uint8_t* data,
-                                                   std::uint32_t size);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_Stop(std::int32_t port);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_CloseStream(std::int32_t port);
-ZV_VENDOR_API Bool ZV_VENDOR_CALL PlayM4_FreePort(std::int32_t port);
+ZV_VENDOR_API zv::decoder::Bool ZV_VENDOR_CALL PlayM4_GetPort(std::int32_t* port);
+ZV_VENDOR_API zv::decoder::Bool ZV_VENDOR_CALL PlayM4_SetStreamOpenMode(std::int32_t port,
+                                                                        std::uint32_t mode);
+ZV_VENDOR_API zv::decoder::Bool ZV_VENDOR_CALL PlayM4_OpenStream(std::int32_t port,
+                                                                 std::uint8_t* header,
+                                                                 std::uint32_t headerSize,
+                                                                 std::uint32_t bufferSize);
+ZV_VENDOR_API zv::decoder::Bool ZV_VENDOR_CALL PlayM4_SetDecCBStream(std::int32_t port,
+                                                                     std::uint32_t streams);
+ZV_VENDOR_API zv::decoder::Bool ZV_VENDOR_CALL
+PlayM4_SetDecCallBackMend(std::int32_t port, zv::decoder::DecodeCallback callback, void* user);
+ZV_VENDOR_API zv::decoder::Bool ZV_VENDOR_CALL PlayM4_Play(std::int32_t port, void* window);
+ZV_VENDOR_API zv::decoder::Bool ZV_VENDOR_CALL PlayM4_InputData(std::int32_t port,
+                                                                std::uint8_t* data,
+                                                                std::uint32_t size);
+ZV_VENDOR_API zv::decoder::Bool ZV_VENDOR_CALL PlayM4_Stop(std::int32_t port);
+ZV_VENDOR_API zv::decoder::Bool ZV_VENDOR_CALL PlayM4_CloseStream(std::int32_t port);
+ZV_VENDOR_API zv::decoder::Bool ZV_VENDOR_CALL PlayM4_FreePort(std::int32_t port);
 }
