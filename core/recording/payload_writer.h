@@ -27,6 +27,18 @@ public:
         raw(source, size);
     }
     void text(std::string_view value) { bytes(value.data(), value.size()); }
+    // Like bytes(), with `holeSize` bytes from `holeOffset` on written as
+    // zeros: a secret inside a record never reaches the buffer.
+    void bytesWithHole(const void* source, std::size_t size, std::size_t holeOffset,
+                       std::size_t holeSize) {
+        if (holeOffset > size) holeOffset = size;
+        if (holeSize > size - holeOffset) holeSize = size - holeOffset;
+        const auto* from = static_cast<const std::uint8_t*>(source);
+        u32(static_cast<std::uint32_t>(size));
+        raw(from, holeOffset);
+        zeros(holeSize);
+        raw(from + holeOffset + holeSize, size - holeOffset - holeSize);
+    }
 
     std::size_t size() const { return used; }
     // False when a write did not fit the buffer (the payload is then unusable).
@@ -38,6 +50,16 @@ private:
         for (std::size_t i = 0; i < width; ++i)
             little[i] = static_cast<std::uint8_t>(value >> (8 * i));
         raw(little, width);
+    }
+    void zeros(std::size_t size) {
+        if (data != nullptr) {
+            if (size > room - used) {
+                overflowed = true;
+                return;
+            }
+            if (size != 0) std::memset(data + used, 0, size);
+        }
+        used += size;
     }
     void raw(const void* source, std::size_t size) {
         if (data != nullptr) {

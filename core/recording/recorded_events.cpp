@@ -17,7 +17,9 @@ void encodeArgs(PayloadWriter& out, const Argument* args, std::size_t count) {
         case ArgKind::address: out.u64(arg.unsignedValue); break;
         case ArgKind::text:
         case ArgKind::passedRecord:
-        case ArgKind::filledRecord: out.text(arg.bytes); break;
+        case ArgKind::filledRecord:
+            out.bytesWithHole(arg.bytes.data(), arg.bytes.size(), arg.holeOffset, arg.holeSize);
+            break;
         }
     }
 }

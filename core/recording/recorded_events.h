@@ -34,6 +34,9 @@ struct Argument {
     std::int64_t signedValue = 0;     // signedNumber
     std::uint64_t unsignedValue = 0;  // unsignedNumber, address
     std::string_view bytes;           // text, passedRecord, filledRecord
+    // Writing a record: bytes written as zeros in place of a secret's.
+    std::size_t holeOffset = 0;
+    std::size_t holeSize = 0;
 };
 
 enum class Library : std::uint8_t { network = 1, decoder = 2 };
