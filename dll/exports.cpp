@@ -6,6 +6,7 @@
 #include "catalogue/device_query.h"
 #include "core/device_login.h"
 #include "core/lifecycle.h"
+#include "core/recorder/field_recording.h"
 #include "dll/export_guard.h"
 #include "dll/export_macros.h"
 #include "dll/export_trace.h"
@@ -41,9 +42,12 @@ ZV_SHARED_API int ZV_CDECL net_init(void) {
 
 // The vendor's truth value passed on, non-zero for success unlike the other
 // results: 1.0's answer, which hosts test.
+// Ends a field recording, after recording this call.
 ZV_SHARED_API int ZV_CDECL net_uninit(void) {
     const ExportTrace trace("net_uninit");
-    return trace.result(guarded(ZV_TRUTH_REFUSED, [] { return zv::stopSdk(); }));
+    const int stopped = trace.result(guarded(ZV_TRUTH_REFUSED, [] { return zv::stopSdk(); }));
+    zv::record::finish();
+    return stopped;
 }
 
 ZV_SHARED_API const char* ZV_CDECL net_vendorGet(void) {

@@ -1,0 +1,47 @@
+#pragma once
+// One whole record laid out in a buffer: header, payload, checksum. The
+// plug-in frames each record where it will be written from, so that the
+// writer thread only copies finished records to the file.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/recording/payload_writer.h"
+#include "core/recording/recording_format.h"
+
+namespace zv::recording {
+
+constexpr std::size_t framedSize(std::size_t payloadSize) {
+    return recordHeaderSize + payloadSize + checksumSize;
+}
+
+// The file header, fileHeaderSize bytes.
+void writeFileHeader(std::uint8_t* out) noexcept;
+
+// Header and checksum around a payload already at out + recordHeaderSize.
+void sealRecord(std::uint8_t* out, RecordKind kind, std::uint64_t timeUs,
+                std::size_t payloadSize) noexcept;
+
+// The event framed as a record of its kind at `out`, when framedSize of its
+// payload fits `room`: the bytes used, or 0 when it does not fit.
+template <typename Event>
+std::size_t frameRecord(std::uint8_t* out, std::size_t room, RecordKind kind, std::uint64_t timeUs,
+                        const Event& event) {
+    PayloadWriter counter;
+    encode(counter, event);
+    const std::size_t size = framedSize(counter.size());
+    if (counter.size() > largestPayload || size > room) return 0;
+    PayloadWriter payload(out + recordHeaderSize, counter.size());
+    encode(payload, event);
+    sealRecord(out, kind, timeUs, counter.size());
+    return size;
+}
+
+// The bytes the event's record takes.
+template <typename Event>
+std::size_t recordSize(const Event& event) {
+    PayloadWriter counter;
+    encode(counter, event);
+    return framedSize(counter.size());
+}
+
+}  // namespace zv::recording
