@@ -106,7 +106,8 @@ def main():
             ("zvhost.exe", ["demo", "--out", "demo-all-faults"], ALL_FAULTS, ZVHOST_CLOSING, None,
              [r"zvhost: finished, exit code \d+"]),
             ("zvhost.exe", ["check", "--plugin", "zvPlugin.dll"], {}, ZVHOST_CLOSING, 0,
-             [r"WARN  HCNetSDK\.dll in \S+ is the simulated device", r"WARN  PlayCtrl\.dll in \S+ is the simulated",
+             [r"WARN  HCNetSDK\.dll in \S+ \(file version [\d.]+\) is the simulated device",
+              r"WARN  PlayCtrl\.dll in \S+ \(file version [\d.]+\) is the simulated",
               r"The deployment is sound\."]),
         ]
         for program, arguments, settings, closing, code, patterns in table:

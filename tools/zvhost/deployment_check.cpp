@@ -5,6 +5,7 @@
 #include <set>
 #include <system_error>
 
+#include "core/sdk/simulated_device.h"
 #include "tools/zvhost/pe_file.h"
 
 namespace zvhost {
@@ -134,7 +135,7 @@ private:
                 continue;
             }
             lackingFunctions(dll, where, import, role, isPlugin ? "" : fileNameOf(importerPath));
-            if (role != nullptr) simulatedDevice(dll, where);
+            if (role != nullptr) simulatedDevice(dll, where, import.dll);
             const std::string key = lowered(import.dll);
             if (depth < deepestImporter && followed.insert(key).second)
                 followImports(dll, path, depth + 1);
@@ -152,9 +153,9 @@ private:
         fault(text + ": put the vendor's DLLs beside the plug-in");
     }
 
-    void simulatedDevice(const PeFile& dll, const std::string& where) {
-        std::vector<std::string> exported;
-        if (dll.exportedNames(exported) && isSimulatedDeviceLibrary(exported))
+    void simulatedDevice(const PeFile& dll, const std::string& where, const std::string& name) {
+        // Once for each DLL, however many of the others import it.
+        if (isSimulatedDeviceLibrary(dll) && warned.insert(lowered(name)).second)
             warn(where +
                  " is the simulated device of the simulator kit, for tests only: never "
                  "ship it with a host; install the vendor's DLLs at a site");
@@ -198,6 +199,7 @@ private:
     const std::string folder;
     const std::vector<std::string>& laterFolders;
     std::set<std::string> followed;
+    std::set<std::string> warned;
     DeploymentCheck result;
 };
 
@@ -226,9 +228,8 @@ bool looksLikeWindowsImage(const std::string& path) {
     return file.load(path) && file.u16(0, magic) && magic == 0x5A4D;
 }
 
-bool isSimulatedDeviceLibrary(const std::vector<std::string>& exportedNames) {
-    return std::any_of(exportedNames.begin(), exportedNames.end(),
-                       [](const std::string& name) { return name.rfind("zvsim_", 0) == 0; });
+bool isSimulatedDeviceLibrary(const PeFile& dll) {
+    return dll.versionText("ProductName") == ZV_SIMULATED_DEVICE_PRODUCT;
 }
 
 const char* vendorLibraryRole(const std::string& dllName) {

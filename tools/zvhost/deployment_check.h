@@ -36,9 +36,11 @@ std::string imageVersionText(const std::string& path);
 // True when the file begins as a Windows image does ("MZ").
 bool looksLikeWindowsImage(const std::string& path);
 
-// True when a vendor DLL's exports hold the simulated device's control
-// functions (zvsim_...): the stand-ins under the vendor's names, for tests.
-bool isSimulatedDeviceLibrary(const std::vector<std::string>& exportedNames);
+class PeFile;
+
+// True when a vendor DLL's version resource names the simulated device: the
+// stand-ins under the vendor's names, for tests.
+bool isSimulatedDeviceLibrary(const PeFile& dll);
 
 // The vendor library a Windows DLL name stands for ("the vendor's network
 // library"), or null for any other DLL.
