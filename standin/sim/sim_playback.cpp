@@ -7,6 +7,7 @@
 #include "standin/sim/jpeg_file.h"
 #include "standin/sim/local_time.h"
 #include "standin/sim/playback_clock.h"
+#include "standin/sim/replay_answers.h"
 #include "standin/sim/settings.h"
 #include "standin/sim/sim.h"
 
@@ -32,6 +33,8 @@ Bool withClock(std::int32_t playHandle, Action&& action) {
 
 std::int32_t playBackByTime(std::int32_t userId, std::int32_t channel, DeviceTime* start,
                             DeviceTime* end, void*) {
+    if (Replay* replay = Replay::active())
+        return replayedResult<std::int32_t>(*replay, "NET_DVR_PlayBackByTime", -1);
     if (!loginIsOpen(userId) || start == nullptr || end == nullptr) return refuseOpen(errorNotOpen);
     const Settings& s = settings();
     if (!s.hasChannel(channel)) return refuseOpen(errorNoSuchChannel);
@@ -45,11 +48,20 @@ std::int32_t playBackByTime(std::int32_t userId, std::int32_t channel, DeviceTim
 }
 
 Bool stopPlayBack(std::int32_t playHandle) {
+    if (Replay* replay = Replay::active())
+        return replayedResult<Bool>(*replay, "NET_DVR_StopPlayBack", 0);
     return playbacks().remove(playHandle) ? 1 : refuse(errorNotOpen);
 }
 
 Bool playBackControl(std::int32_t playHandle, std::uint32_t code, std::uint32_t,
                      std::uint32_t* outValue) {
+    if (Replay* replay = Replay::active()) {
+        // The recorded position: the progress the plug-in read.
+        RecordedCall call;
+        if (!replayedCall(*replay, "NET_DVR_PlayBackControl", call)) return 0;
+        if (outValue != nullptr) Replay::fill(call, "progress", outValue, sizeof(*outValue));
+        return static_cast<Bool>(call.result);
+    }
     return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
         switch (code) {
         case zv::sdk::playbackStart:
@@ -70,6 +82,8 @@ Bool playBackControl(std::int32_t playHandle, std::uint32_t code, std::uint32_t,
 
 Bool playBackControlV40(std::int32_t playHandle, std::uint32_t code, void* input,
                         std::uint32_t inputSize, void*, std::uint32_t*) {
+    if (Replay* replay = Replay::active())
+        return replayedResult<Bool>(*replay, "NET_DVR_PlayBackControl_V40", 0);
     return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
         if (code != zv::sdk::playbackSeekTime || input == nullptr ||
             inputSize != sizeof(DeviceTime))
@@ -81,6 +95,11 @@ Bool playBackControlV40(std::int32_t playHandle, std::uint32_t code, void* input
 }
 
 Bool playBackCaptureFile(std::int32_t playHandle, char* fileName) {
+    if (Replay* replay = Replay::active()) {
+        const Bool taken = replayedResult<Bool>(*replay, "NET_DVR_PlayBackCaptureFile", 0);
+        if (taken != 0) writeJpeg(fileName, 0);
+        return taken;
+    }
     std::uint32_t frame = 0;
     const Bool known =
         withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
@@ -93,6 +112,12 @@ Bool playBackCaptureFile(std::int32_t playHandle, char* fileName) {
 }
 
 Bool playBackOsdTime(std::int32_t playHandle, DeviceTime* time) {
+    if (Replay* replay = Replay::active()) {
+        RecordedCall call;
+        if (!replayedCall(*replay, "NET_DVR_GetPlayBackOsdTime", call)) return 0;
+        if (time != nullptr) Replay::fill(call, "time", time, sizeof(*time));
+        return static_cast<Bool>(call.result);
+    }
     if (time == nullptr) return refuse(errorNotOpen);
     return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
         *time = deviceTimeOf(clock.positionAt(now));
