@@ -21,10 +21,17 @@ LiveStream::LiveStream(std::int32_t handle, std::int32_t channel)
     thread.post(Work{true, {}}, std::numeric_limits<std::uint64_t>::max());
 }
 
-LiveStream::LiveStream(std::int32_t handle, std::vector<sim::RecordedPacket> recorded)
-    : playHandle(handle), thread([this](Work& work) { take(work); }) {
-    for (sim::RecordedPacket& p : recorded)
+void LiveStream::replay(std::vector<sim::RecordedPacket> recorded) {
+    std::lock_guard<std::mutex> lock(mutex);
+    replayWaiting = std::move(recorded);
+    if (callback != nullptr) startReplay();
+}
+
+void LiveStream::startReplay() {
+    replayStart = std::chrono::steady_clock::now();
+    for (sim::RecordedPacket& p : replayWaiting)
         thread.post(Work{false, std::move(p.packet), static_cast<std::int64_t>(p.sinceOpenUs)});
+    replayWaiting.clear();
 }
 
 void LiveStream::setCallback(zv::sdk::RealDataCallback target, void* targetUser) {
@@ -32,6 +39,7 @@ void LiveStream::setCallback(zv::sdk::RealDataCallback target, void* targetUser)
     callback = target;
     user = targetUser;
     headerDue = feed != nullptr;
+    if (callback != nullptr && !replayWaiting.empty()) startReplay();
 }
 
 bool LiveStream::post(Packet packet, std::uint64_t times) {
@@ -51,7 +59,7 @@ void LiveStream::stop() {
 
 bool LiveStream::waitUntilDue(std::int64_t dueUs) {
     using namespace std::chrono;
-    const auto due = opened + microseconds(dueUs);
+    const auto due = replayStart + microseconds(dueUs);
     // In short naps, so that a stop never waits for a long recorded silence.
     for (auto now = steady_clock::now(); now < due; now = steady_clock::now()) {
         if (stopping.load()) return false;

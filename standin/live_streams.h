@@ -33,9 +33,10 @@ public:
     // A stream of the simulated device's channel; a new callback gets the
     // stream header first.
     LiveStream(std::int32_t handle, std::int32_t channel);
-    // A stream replaying a recording's header and packets at their recorded
-    // pace, counted from now; it falls silent after the last.
-    LiveStream(std::int32_t handle, std::vector<sim::RecordedPacket> recorded);
+    // Replays a recording's header and packets at their recorded pace,
+    // counted from the moment a callback takes them (now, or when one is
+    // set), so that the header reaches it; it falls silent after the last.
+    void replay(std::vector<sim::RecordedPacket> recorded);
     LiveStream(const LiveStream&) = delete;
     LiveStream& operator=(const LiveStream&) = delete;
 
@@ -66,6 +67,8 @@ private:
     void take(Work& work);
     // Sleeps until a replayed packet is due; false when the stream stops meanwhile.
     bool waitUntilDue(std::int64_t dueUs);
+    // Posts the waiting replayed packets; under the mutex.
+    void startReplay();
     void deliverScripted(const Target& target, Packet& packet);
     void tick();
     // The fault mode's decisions before a packet (or a frame's packets):
@@ -83,8 +86,9 @@ private:
     FaultDice deliveryDice{DiceRole::streamDelivery};
     QuietSpell quiet;
     Packet lastHeader;
-    const std::unique_ptr<sim::LiveFeed> feed;  // null for a scripted stream
-    const std::chrono::steady_clock::time_point opened = std::chrono::steady_clock::now();
+    const std::unique_ptr<sim::LiveFeed> feed;          // null for a scripted stream
+    std::vector<sim::RecordedPacket> replayWaiting;     // under the mutex, until a callback
+    std::chrono::steady_clock::time_point replayStart;  // set before the first is posted
     std::atomic<bool> stopping{false};
     DeliveryThread<Work> thread;  // last: it may deliver as soon as it exists
 };

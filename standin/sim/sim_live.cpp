@@ -32,8 +32,9 @@ std::int32_t replayedRealPlay(Replay& replay, RealDataCallback callback, void* u
     if (!replayedCall(replay, "NET_DVR_RealPlay_V40", call)) return -1;
     const auto handle = static_cast<std::int32_t>(call.result);
     if (handle < 0) return handle;
-    auto stream = std::make_shared<LiveStream>(handle, replay.stream(handle));
+    auto stream = std::make_shared<LiveStream>(handle);
     if (callback != nullptr) stream->setCallback(callback, user);
+    stream->replay(replay.stream(handle));
     liveStreams().remove(handle, stopStream);  // a recorded handle given out again
     liveStreams().add(handle, std::move(stream));
     return handle;

@@ -100,20 +100,39 @@ std::vector<ExportStep> exportSteps(const std::string& path, std::uint64_t& last
 void ZV_STDCALL countFrame(const FrameDescriptor*, void*) {}
 void ZV_STDCALL noDrawing(std::int32_t, void*, void*) {}
 
-// The live records the recorded host held, by the addresses it recorded.
+// The live records the recorded host held, by the addresses it recorded,
+// and those still open.
 class Handles {
 public:
-    void keep(std::int64_t recorded, void* live) {
-        if (recorded != 0) known[recorded] = live;
+    enum Kind { login, live, archive };
+
+    void keep(std::int64_t recorded, void* given, Kind kind) {
+        if (recorded == 0 || given == nullptr) return;
+        known[recorded] = given;
+        open[given] = kind;
     }
     template <typename Record>
     Record* find(std::int64_t recorded) const {
         const auto found = known.find(recorded);
         return found != known.end() ? static_cast<Record*>(found->second) : nullptr;
     }
+    void closed(const void* given) { open.erase(given); }
+
+    // What a host cut short still held: streams closed, then logins.
+    void release(const PluginApi& p) {
+        for (const auto& [given, kind] : open) {
+            auto* stream = static_cast<ZvStreamHandle*>(const_cast<void*>(given));
+            if (kind == live) p.realClose(stream);
+            if (kind == archive) p.archiveClose(stream);
+        }
+        for (const auto& [given, kind] : open)
+            if (kind == login) p.logout(static_cast<ZvDeviceLogin*>(const_cast<void*>(given)));
+        open.clear();
+    }
 
 private:
     std::map<std::int64_t, void*> known;
+    std::map<const void*, Kind> open;
 };
 
 std::string inFolder(const std::string& folder, const std::string& recorded) {
@@ -136,9 +155,12 @@ void runStep(const ExportStep& s, const PluginApi& p, Handles& handles, const st
     } else if (f == "net_login") {
         // The password was never recorded; the replayed device takes any.
         const std::string address = s.text("address"), user = s.text("user");
-        handles.keep(s.result, p.login(s.hasText("address") ? address.c_str() : nullptr,
-                                       s.hasText("user") ? user.c_str() : nullptr, "replayed"));
+        handles.keep(s.result,
+                     p.login(s.hasText("address") ? address.c_str() : nullptr,
+                             s.hasText("user") ? user.c_str() : nullptr, "replayed"),
+                     Handles::login);
     } else if (f == "net_logout") {
+        handles.closed(login());
         p.logout(login());
     } else if (f == "net_hello") {
         p.hello(login());
@@ -151,12 +173,17 @@ void runStep(const ExportStep& s, const PluginApi& p, Handles& handles, const st
                       s.number("length") != 0 ? &length : nullptr);
     } else if (f == "net_realOpen") {
         std::int32_t status = 0;
-        handles.keep(s.result, p.realOpen(login(), n32("channel"), 0, nullptr, callback(), 0,
-                                          s.number("status") != 0 ? &status : nullptr, nullptr));
+        handles.keep(s.result,
+                     p.realOpen(login(), n32("channel"), 0, nullptr, callback(), 0,
+                                s.number("status") != 0 ? &status : nullptr, nullptr),
+                     Handles::live);
     } else if (f == "net_realOpenXlate") {
-        handles.keep(s.result, p.realOpenXlate(login(), n32("channel"), 0, nullptr, 0, 0, 0, 0, 0,
-                                               0, 0, 0, 0, 0, nullptr));
+        handles.keep(s.result,
+                     p.realOpenXlate(login(), n32("channel"), 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                     0, nullptr),
+                     Handles::live);
     } else if (f == "net_realClose") {
+        handles.closed(stream());
         p.realClose(stream());
     } else if (f == "net_realPtzControl") {
         p.realPtzControl(stream(), n32("code"), n32("value"));
@@ -179,8 +206,10 @@ void runStep(const ExportStep& s, const PluginApi& p, Handles& handles, const st
                      p.archiveOpen(login(), s.hasText("channel") ? channel.c_str() : nullptr, 0,
                                    static_cast<std::uint32_t>(s.number("startTime")),
                                    static_cast<std::uint32_t>(s.number("endTime")), nullptr,
-                                   callback(), 0, nullptr));
+                                   callback(), 0, nullptr),
+                     Handles::archive);
     } else if (f == "net_archiveClose") {
+        handles.closed(stream());
         p.archiveClose(stream());
     } else if (f == "net_archiveSeek") {
         p.archiveSeek(stream(), n32("seekTime"));
@@ -212,8 +241,7 @@ std::string shown(const std::string& function, std::int64_t result) {
 }
 
 void runAll(const std::vector<ExportStep>& steps, const PluginApi& plugin,
-            const std::string& folder) {
-    Handles handles;
+            const std::string& folder, Handles& handles) {
     const auto start = std::chrono::steady_clock::now();
     for (const ExportStep& step : steps) {
         // At the recorded pace: a live view lasts as long as it did.
@@ -268,33 +296,29 @@ bool runRecordedExports(const std::string& recording, const PluginApi& plugin,
                         const std::string& folder) {
     std::uint64_t lastUs = 0;
     const std::vector<ExportStep> steps = exportSteps(recording, lastUs);
+    Handles handles;
     if (steps.empty() || steps.back().function != "net_uninit") {
         // Cut short: what the vendor side did up to the last whole record
         // happens before the closing call.
         const auto start = std::chrono::steady_clock::now();
-        if (!steps.empty()) runAll(steps, plugin, folder);
+        if (!steps.empty()) runAll(steps, plugin, folder, handles);
         if (!steps.empty() && lastUs > steps[0].timeUs)
             std::this_thread::sleep_until(start +
                                           std::chrono::microseconds(lastUs - steps[0].timeUs));
+        handles.release(plugin);
         plugin.uninit();
         return false;
     }
-    runAll(steps, plugin, folder);
+    runAll(steps, plugin, folder, handles);
     return true;
 }
 
 int compareRuns(const RecordedRun& recorded, RecordedRun replayed, bool closedByReplay,
                 std::ostream& out) {
-    if (closedByReplay) {
-        // What the added net_uninit did is not the host's.
-        if (!replayed.exports.empty() && replayed.exports.back().function == "net_uninit")
-            replayed.exports.pop_back();
-        auto& calls = replayed.vendorCalls;
-        const auto cleanup = std::find_if(calls.rbegin(), calls.rend(), [](const auto& c) {
-            return c.function == zv::sdk::cleanupName;
-        });
-        if (cleanup != calls.rend()) calls.erase(std::next(cleanup).base());
-    }
+    // What the replay added to close a host cut short is not the host's:
+    // calls beyond the recorded counts are left out.
+    if (closedByReplay && replayed.exports.size() > recorded.exports.size())
+        replayed.exports.resize(recorded.exports.size());
     int differences = 0;
     char line[200];
     auto row = [&](const std::string& what, const std::string& was, const std::string& is) {
@@ -321,7 +345,9 @@ int compareRuns(const RecordedRun& recorded, RecordedRun replayed, bool closedBy
     std::map<std::string, std::pair<std::vector<std::int64_t>, std::vector<std::int64_t>>> calls;
     for (const auto& c : recorded.vendorCalls) calls[c.function].first.push_back(c.result);
     for (const auto& c : replayed.vendorCalls) calls[c.function].second.push_back(c.result);
-    for (const auto& [function, results] : calls) {
+    for (auto& [function, results] : calls) {
+        if (closedByReplay && results.second.size() > results.first.size())
+            results.second.resize(results.first.size());
         if (results.first == results.second) continue;
         auto summary = [](const std::vector<std::int64_t>& r) {
             std::string text = std::to_string(r.size()) + " calls";

@@ -32,8 +32,9 @@ bool readRecordedRun(const std::string& path, RecordedRun& run);
 // Runs the recorded export calls against the loaded plug-in, pictures and
 // snapshots going to `folder`. The calls' results are the plug-in's; the
 // comparison reads them back from the run's own recording. A recording cut
-// short before the host's net_uninit gets one at its end, so that the run's
-// own recording closes; false then.
+// short before the host's net_uninit is run up to its last record's time,
+// then what it still held is closed and net_uninit called, so that the
+// run's own recording closes; false then.
 bool runRecordedExports(const std::string& recording, const PluginApi& plugin,
                         const std::string& folder);
 
