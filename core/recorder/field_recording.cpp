@@ -92,7 +92,8 @@ void put(RecordKind kind, std::uint64_t timeUs, const Event& event,
         leftOutCount.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    recording::frameRecord(room.bytes, size, kind, timeUs, event);
+    // The writer adds the checksum: its cost stays off this thread.
+    recording::frameUnsealed(room.bytes, size, kind, timeUs, event);
     ring->publish(room, static_cast<std::uint32_t>(size));
 }
 
@@ -207,8 +208,9 @@ void Writer::run() {
         bool took = false;
         if (!stalled.load(std::memory_order_relaxed) || stopping) {
             std::uint32_t size = 0;
-            while (const std::uint8_t* bytes = ring->peek(size)) {
+            while (std::uint8_t* bytes = ring->peek(size)) {
                 took = true;
+                recording::addChecksum(bytes, size);
                 const bool kept = copy(bytes, size);
                 ring->release();
                 if (!kept) break;
@@ -427,6 +429,10 @@ void apply(const RecordSettings& wanted) noexcept {
 }
 
 void stallWriter(bool stall) noexcept { stalled.store(stall); }
+
+void drain() noexcept {
+    while (detail::state.load() == detail::running && !ring->empty()) sleepMs(1);
+}
 
 LeftOut leftOut() noexcept { return {packetsLeftOut.load(), recordsLeftOut.load()}; }
 

@@ -56,6 +56,8 @@ void finish() noexcept;
 // from the buffer while stalled.
 void apply(const RecordSettings& settings) noexcept;
 void stallWriter(bool stalled) noexcept;
+// Waits until the writer has taken everything recorded so far.
+void drain() noexcept;
 
 struct LeftOut {
     std::uint64_t packets = 0;
