@@ -47,6 +47,7 @@ std::int64_t startUs = 0;
 std::atomic<int> inFlight{0};  // events between their state check and their publish
 std::atomic<bool> stopWanted{false};
 std::atomic<bool> stalled{false};
+std::atomic<bool> endedForGood{false};  // by the cap or a refused write
 std::atomic<std::uint64_t> packetsLeftOut{0};
 std::atomic<std::uint64_t> recordsLeftOut{0};
 
@@ -219,10 +220,12 @@ void Writer::run() {
         }
         if (failed) {  // said in the log; nothing more is taken
             file.close();
+            endedForGood.store(true);
             detail::state.store(detail::capped);
             return;
         }
         if (atCap) {
+            endedForGood.store(true);
             detail::state.store(detail::capped);  // no more events come in
             end(recording::EndReason::cap);
             return;
@@ -264,6 +267,7 @@ bool EventSlot::startIfArmed() noexcept {
         packetsLeftOut.store(0);
         recordsLeftOut.store(0);
         stopWanted.store(false);
+        endedForGood.store(false);
         const auto wallClock = std::chrono::duration_cast<std::chrono::microseconds>(
             std::chrono::system_clock::now().time_since_epoch());
         std::uint8_t start[64];
@@ -348,7 +352,6 @@ std::size_t toArguments(const log::Arg* args, std::size_t count, recording::Argu
 void finishLocked() {
     if (writer == nullptr) return;
     // No event gets in after this; those in flight publish first.
-    const bool atCap = detail::state.load() == detail::capped;
     detail::state.store(detail::off);
     while (inFlight.load() != 0) std::this_thread::yield();
     stopWanted.store(true);
@@ -356,8 +359,9 @@ void finishLocked() {
     delete writer;
     writer = nullptr;
     stalled.store(false);
-    // A later event starts a new recording, unless the cap ended this one.
-    detail::state.store(atCap ? detail::capped : detail::armed);
+    // A later event starts a new recording, unless the cap (or a refused
+    // write) ended this one.
+    detail::state.store(endedForGood.load() ? detail::capped : detail::armed);
 }
 
 }  // namespace
