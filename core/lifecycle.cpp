@@ -1,17 +1,37 @@
 #include "core/lifecycle.h"
 
+#include "core/handle_registry.h"
 #include "core/log/field_log.h"
 #include "core/sdk/network_calls.h"
 
 namespace zv {
 
+std::atomic<bool> detail::sdkStarted{false};
+
+void detail::reportSdkNotStarted() noexcept {
+    log::error() << "the vendor library is not started (called before net_init or after "
+                    "net_uninit): the call goes on";
+}
+
 void startSdk() {
+    if (detail::sdkStarted.exchange(true))
+        log::info() << "net_init again without net_uninit: the vendor library is started again";
     sdk::init("the calls that reach the device will fail");
     sdk::setConnectTime(connectWaitMs, connectAttempts);
 }
 
 int stopSdk() {
     log::flushRepeats();
+    if (!detail::sdkStarted.exchange(false))
+        log::info() << "net_uninit without net_init before it: the vendor library is stopped "
+                       "again";
+    if (log::enabled(log::LogLevel::error)) {
+        const OpenRecords open = openRecords();
+        if (open.logins + open.liveStreams + open.playbacks != 0)
+            log::error() << "records still open: logins " << open.logins << ", live streams "
+                         << open.liveStreams << ", playbacks " << open.playbacks
+                         << "; none is closed";
+    }
     return sdk::cleanup();
 }
 

@@ -24,11 +24,16 @@
 #include <stdint.h>
 
 /* The version of the plug-in this header belongs to; the DLL's version
- * resource carries the same numbers. */
+ * resource carries the same numbers. ZVPLUGIN_VERSION_NUMBER is one
+ * comparable number, 0xMMmmpp (1.2.0 is 0x010200); ZVPLUGIN_AT_LEAST tests it,
+ * also in #if: #if ZVPLUGIN_AT_LEAST(1, 2, 0) ... #endif */
 #define ZVPLUGIN_VERSION_MAJOR 1
-#define ZVPLUGIN_VERSION_MINOR 1
+#define ZVPLUGIN_VERSION_MINOR 2
 #define ZVPLUGIN_VERSION_PATCH 0
-#define ZVPLUGIN_VERSION_STRING "1.1.0"
+#define ZVPLUGIN_VERSION_STRING "1.2.0"
+#define ZVPLUGIN_VERSION_NUMBER 0x010200L
+#define ZVPLUGIN_AT_LEAST(major, minor, patch) \
+    (ZVPLUGIN_VERSION_NUMBER >= ((major)*0x10000L + (minor)*0x100L + (patch)))
 
 /* Calling conventions: the exports are caller-cleans, the host's frame
  * callback is callee-cleans like the vendor library's callbacks. Other
@@ -87,8 +92,10 @@ enum ZvOpenStatus {
 };
 
 /* ---- Handles ---------------------------------------------------------------
- * Opaque: the plug-in allocates, fills and frees both records; the host only
- * holds their addresses and never reads, copies or frees them. */
+ * Opaque 32-bit values, never null, that name the plug-in's records; the host
+ * only holds them. A handle that is closed, never opened or of the other kind
+ * gets the result of a null handle (an error line in the field log names it),
+ * also when a later open has been given the same memory. */
 typedef struct ZvDeviceLogin ZvDeviceLogin;   /* net_login .. net_logout */
 typedef struct ZvStreamHandle ZvStreamHandle; /* an opening export .. its close */
 
@@ -151,9 +158,11 @@ ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(FrameDescriptor, audioData
  * frame the decoding library hands over without frame information is not
  * delivered (the stream's statistics in the field log count it).
  * While it runs, that stream's decoding waits. When net_realClose returns, no
- * callback of that stream is running and none will start. Never call
- * net_realClose from inside a frame callback: the close waits for the
- * stream's callbacks to return. */
+ * callback of that stream is running and none will start. Called from inside
+ * the stream's own frame callback, net_realClose returns at once: no frame
+ * callback of that stream starts after the running one returns, and the
+ * plug-in stops the stream on a thread of its own. It must not throw a C++
+ * exception or raise an SEH exception: neither is caught. */
 typedef void(ZV_STDCALL* ZvFrameCallback)(const FrameDescriptor* frame, void* userData);
 
 /* ---- Frame: start, stop, name ----------------------------------------------

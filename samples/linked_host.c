@@ -9,17 +9,22 @@
  * builds without a C runtime and without the Windows SDK's headers too.
  *
  * Build it as a 32-bit program, from the kit's folder:
- *   mingw-w64:  i686-w64-mingw32-gcc -std=c99 -Wall -Iinclude samples/linked_host.c
- * lib/libzvPlugin.dll.a -o linked_host.exe MSVC:       cl /W4 /Iinclude samples\linked_host.c /link
- * lib\zvPlugin.lib (from an x86 Native Tools prompt; link takes kernel32.lib by itself)
+ *   mingw-w64:
+ *     i686-w64-mingw32-gcc -std=c99 -Wall -Iinclude samples/linked_host.c
+ *       lib/libzvPlugin.dll.a -o linked_host.exe
+ *   MSVC (x86 Native Tools prompt; link takes kernel32.lib by itself):
+ *     cl /W4 /Iinclude samples\linked_host.c /link lib\zvPlugin.lib
+ *   CMake, with both samples (samples/CMakeLists.txt):
+ *     cmake -S samples -B build && cmake --build build
  *
  * MSVC itself cannot run where zvPlugin is built and tested (Linux, under
  * Wine). There the MSVC form is built with clang-cl and lld-link in MSVC
  * mode against lib/zvPlugin.lib, with no C runtime, so with its own entry
  * point (ZV_SAMPLE_WITHOUT_CRT):
- *   clang-cl --target=i686-pc-windows-msvc /c /W4 /GS- /DZV_SAMPLE_WITHOUT_CRT /Iinclude --
- * samples/linked_host.c lld-link /subsystem:console /entry:sampleStart /nodefaultlib
- * linked_host.obj lib/zvPlugin.lib kernel32.lib
+ *   clang-cl --target=i686-pc-windows-msvc /c /W4 /GS- /DZV_SAMPLE_WITHOUT_CRT
+ *     /Iinclude -- samples/linked_host.c
+ *   lld-link /subsystem:console /entry:sampleStart /nodefaultlib
+ *     linked_host.obj lib/zvPlugin.lib kernel32.lib
  *
  * Run it beside zvPlugin.dll, with the vendor's DLLs next to it. The password
  * is read from the environment variable ZV_PASSWORD only, and never printed;

@@ -8,9 +8,12 @@
  * frames reach a callback for a few seconds, close, logout, stop.
  *
  * Build it as a 32-bit program, from the kit's folder:
- *   mingw-w64:  i686-w64-mingw32-gcc -std=c99 -Wall -Iinclude samples/sample_host.c -o
- * sample_host.exe MSVC:       cl /W4 /Iinclude samples\sample_host.c        (x86 Native Tools
- * prompt)
+ *   mingw-w64:
+ *     i686-w64-mingw32-gcc -std=c99 -Wall -Iinclude samples/sample_host.c -o sample_host.exe
+ *   MSVC (x86 Native Tools prompt):
+ *     cl /W4 /Iinclude samples\sample_host.c
+ *   CMake, with both samples (samples/CMakeLists.txt):
+ *     cmake -S samples -B build && cmake --build build
  *
  * Run it beside zvPlugin.dll, with the vendor's DLLs next to the plug-in:
  *   sample_host.exe [ADDRESS [USER [CHANNEL [SECONDS]]]]

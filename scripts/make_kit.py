@@ -27,20 +27,50 @@ FILES = {
     "LICENSE": ("source", "LICENSE"),
     "THIRD-PARTY-NOTICES.txt": ("source", "THIRD-PARTY-NOTICES.txt"),
     "CHANGELOG.md": ("source", "CHANGELOG.md"),
+    "README.txt": ("source", "kit/README.txt"),
+    "lib/cmake/zvPlugin/zvPluginConfig.cmake": ("source", "kit/zvPluginConfig.cmake"),
+    "lib/cmake/zvPlugin/zvPluginConfigVersion.cmake": ("build", "kit/zvPluginConfigVersion.cmake"),
 }
 # Folders shipped whole: every tracked file in them.
 FOLDERS = ["docs", "samples"]
 DOS_EPOCH = 315532800  # 1980-01-01 00:00:00 UTC, the earliest time a zip entry can hold
 
 
-def build_facts(build_dir):
+def build_facts(build_dir, name="build_facts.sh"):
     facts = {}
-    with open(os.path.join(build_dir, "build_facts.sh"), encoding="ascii") as f:
+    path = os.path.join(build_dir, name)
+    if not os.path.exists(path):
+        return facts
+    with open(path, encoding="ascii") as f:
         for line in f:
             key, _, value = line.strip().partition("=")
             if key:
-                facts[key] = value
+                facts[key] = value.strip("'")
     return facts
+
+
+def tree_changes(source):
+    """The tracked files that differ from the commit; None outside a checkout of this folder."""
+    try:
+        top = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=source, check=True,
+                             capture_output=True, text=True).stdout.strip()
+        if os.path.realpath(top) != os.path.realpath(source):
+            return None
+        return subprocess.run(["git", "--no-optional-locks", "status", "--porcelain", "--untracked-files=no"],
+                              cwd=source, check=True, capture_output=True, text=True).stdout.splitlines()
+    except (OSError, subprocess.CalledProcessError):
+        return None
+
+
+def modified_reason(source, build_dir):
+    """Why this would not be a release kit, or None: a build or a tree with changes to tracked files."""
+    state = build_facts(build_dir, "build_state.sh")
+    if state.get("ZV_MODIFIED") != "0":
+        return "the build in %s says %s" % (build_dir, state.get("ZV_PRODUCT_VERSION_TEXT", "nothing (not built)"))
+    changes = tree_changes(source)
+    if changes:
+        return "the tree has changes to tracked files (%s)" % ", ".join(c[3:] for c in changes[:3])
+    return None
 
 
 def folder_files(source, folder):
@@ -92,8 +122,15 @@ def main():
     ap.add_argument("--source", required=True)
     ap.add_argument("--build-dir", required=True)
     ap.add_argument("--out", required=True)
+    ap.add_argument("--allow-modified", action="store_true",
+                    help="make a kit from a build or tree with changes to tracked files (not a release)")
     args = ap.parse_args()
     facts = build_facts(args.build_dir)
+    reason = modified_reason(args.source, args.build_dir)
+    if reason and not args.allow_modified:
+        print("make_kit: not a release: %s. Commit the changes and build again, or give --allow-modified "
+              "for a kit that is not a release." % reason, file=sys.stderr)
+        return 1
     top = "zvPlugin-%s-win32" % facts["ZV_VERSION"]
     try:
         contents = kit_contents(args.source, args.build_dir)

@@ -3,18 +3,22 @@
 # and zvhost.exe with their debug files, the public header, the export table
 # and import libraries for mingw and MSVC, the samples, the documents, the
 # licence, the third-party notices, the changelog and SHA256SUMS.
-#   bash scripts/package.sh [--no-build] [--build-dir DIR] [--out DIR]
+#   bash scripts/package.sh [--no-build] [--build-dir DIR] [--out DIR] [--allow-modified]
 # The same commit gives the same zip, byte for byte, wherever it is built.
+# A build or tree with changes to tracked files makes no release kit: it is
+# refused unless --allow-modified (the tests, which run on uncommitted work).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$root/build/win32
 out_dir=$root/build/package
 build=1
+allow_modified=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --no-build) build=0 ;;
     --build-dir) build_dir=$(realpath -m "$2"); shift ;;
     --out) out_dir=$(realpath -m "$2"); shift ;;
+    --allow-modified) allow_modified=(--allow-modified) ;;
     *) echo "package.sh: unknown argument $1" >&2; exit 1 ;;
   esac
   shift
@@ -27,4 +31,4 @@ if [ $build -eq 1 ]; then
   cmake --build --preset win32 --target zvPlugin zvhost zvPlugin_msvc_lib
 fi
 [ -f "$build_dir/build_facts.sh" ] || { echo "package.sh: $build_dir is not a configured Windows build" >&2; exit 1; }
-exec python3 scripts/make_kit.py --source . --build-dir "$build_dir" --out "$out_dir"
+exec python3 scripts/make_kit.py --source . --build-dir "$build_dir" --out "$out_dir" "${allow_modified[@]}"

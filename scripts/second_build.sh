@@ -3,17 +3,27 @@
 # time, from a copy of the same sources in another folder (other absolute
 # paths for source and build, a later time), makes the kit from both builds
 # and compares every shipped file and the two zips byte for byte.
-#   bash scripts/second_build.sh [FIRST_BUILD_DIR]   (default build/win32, already built)
+#   bash scripts/second_build.sh [--allow-modified] [FIRST_BUILD_DIR]   (default build/win32, already built)
 # The copy holds the tracked files as they are in the work tree, which the
 # first build compiled; it has no history of its own, so it is given the
-# commit facts that the first build read from git.
+# commit facts that the first build read from git, and whether the tracked
+# files differed from the commit. Like package.sh, it makes kits of a
+# modified tree only with --allow-modified.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+allow_modified=()
+if [ "${1:-}" = --allow-modified ]; then
+  allow_modified=(--allow-modified)
+  shift
+fi
 first=$(realpath -m "${1:-$root/build/win32}")
 cd "$root"
 [ -f "$first/build_facts.sh" ] || { echo "second_build.sh: $first is not a configured Windows build" >&2; exit 1; }
+[ -f "$first/build_state.sh" ] || { echo "second_build.sh: $first is not built" >&2; exit 1; }
 # shellcheck source=/dev/null
 source "$first/build_facts.sh"
+# shellcheck source=/dev/null
+source "$first/build_state.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zv-second-build.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -26,13 +36,14 @@ else
   tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$source_copy"
 fi
 
-echo "Second build of ${ZV_VERSION} (build ${ZV_BUILD_NUMBER}, ${ZV_COMMIT_ID}) in $second"
+echo "Second build of ${ZV_PRODUCT_VERSION_TEXT} in $second"
 (cd "$source_copy" && cmake --preset win32 -B "$second" -DZV_COMMIT_ID="$ZV_COMMIT_ID" \
-  -DZV_BUILD_NUMBER="$ZV_BUILD_NUMBER" -DZV_COMMIT_TIME="$ZV_COMMIT_TIME" >/dev/null)
+  -DZV_BUILD_NUMBER="$ZV_BUILD_NUMBER" -DZV_COMMIT_TIME="$ZV_COMMIT_TIME" -DZV_MODIFIED="$ZV_MODIFIED" >/dev/null)
 cmake --build "$second" --target zvPlugin zvhost zvPlugin_msvc_lib >/dev/null
 
-bash scripts/package.sh --no-build --build-dir "$first" --out "$work/kit-first" >/dev/null
-bash "$source_copy/scripts/package.sh" --no-build --build-dir "$second" --out "$work/kit-second" >/dev/null
+bash scripts/package.sh --no-build --build-dir "$first" --out "$work/kit-first" "${allow_modified[@]}" >/dev/null
+bash "$source_copy/scripts/package.sh" --no-build --build-dir "$second" --out "$work/kit-second" \
+  "${allow_modified[@]}" >/dev/null
 zip_name=zvPlugin-${ZV_VERSION}-win32.zip
 mkdir -p "$work/first" "$work/second"
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$work/kit-first/$zip_name" "$work/first"

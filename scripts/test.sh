@@ -79,7 +79,8 @@ stage_soak() {
 }
 stage_second-build() {
   build_win32
-  bash scripts/second_build.sh build/win32
+  # The tests run on uncommitted work too: its kits are made, marked as not a release.
+  bash scripts/second_build.sh --allow-modified build/win32
 }
 
 stages=()
@@ -111,6 +112,11 @@ print_times() {
 trap 'status=$?; [ $status -ne 0 ] && print_times; exit $status' EXIT
 
 bash scripts/setup.sh
+# A shallow clone cannot count its build number: deepen it from its origin
+# when that is reachable; otherwise the configure step says how to give it.
+if [ "$(git rev-parse --is-shallow-repository 2>/dev/null)" = true ]; then
+  git fetch -q --unshallow || true
+fi
 for stage in "${stages[@]}"; do
   echo "==== $stage"
   current=$stage

@@ -141,16 +141,6 @@ ZVSIM_DECODER_API int64_t zvsim_inputAccepted(void) { return zvsim::inputAccepte
 
 ZVSIM_DECODER_API int64_t zvsim_inputDecoded(void) { return zvsim::inputTaken(); }
 
-ZVSIM_DECODER_API uint64_t zvsim_framesDelivered(void) {
-    ZvsimFrameCounts all{};
-    zvsim_frameCounts(&all);
-    return all.pictures + all.audioBlocks + all.others + all.withoutInfo;
-}
-
-ZVSIM_DECODER_API uint64_t zvsim_nullInfoFramesDelivered(void) {
-    return zvsim::counts().withoutInfo.load();
-}
-
 ZVSIM_DECODER_API void zvsim_frameCounts(ZvsimFrameCounts* counts) {
     if (counts == nullptr) return;
     const zvsim::PortCounts& c = zvsim::counts();
@@ -158,6 +148,19 @@ ZVSIM_DECODER_API void zvsim_frameCounts(ZvsimFrameCounts* counts) {
     counts->audioBlocks = c.audioBlocks.load();
     counts->others = c.others.load();
     counts->withoutInfo = c.withoutInfo.load();
+}
+
+// The two figures the host's documents name, read from the counts above.
+ZVSIM_DECODER_API uint64_t zvsim_framesDelivered(void) {
+    ZvsimFrameCounts all{};
+    zvsim_frameCounts(&all);
+    return all.pictures + all.audioBlocks + all.others + all.withoutInfo;
+}
+
+ZVSIM_DECODER_API uint64_t zvsim_nullInfoFramesDelivered(void) {
+    ZvsimFrameCounts all{};
+    zvsim_frameCounts(&all);
+    return all.withoutInfo;
 }
 
 ZVSIM_DECODER_API int zvsim_takeFrameCounts(const void* user, ZvsimFrameCounts* counts) {

@@ -3,13 +3,14 @@
 // port takes input up to the buffer size it was opened with: accepted bytes
 // count against the buffer until the port's decoder thread takes them. The
 // thread hands the input to the port's feed, which decodes it and gives the
-// frames to the decode callback while the port plays. The feed is what
-// differs: frames set by the script (standin/scripted_frames.h) or the
-// simulated device's packets (standin/sim/packet_decoder.h).
+// frames to the decode callback while the port plays: frames set by the
+// script (standin/scripted_frames.h) or the simulated device's packets
+// (standin/sim/packet_decoder.h), as standin/decoder_ports.h chooses.
 // stop() joins the thread, so no decode callback runs once it has returned.
 //
-// Ports are numbered from 0 and a freed number is given out again; each
-// mode's table holds at most portLimit() at once.
+// Ports are numbered from 0 and a freed number is given out again; the
+// library's one table (standin/decoder_ports.h) holds at most portLimit() at
+// once.
 //
 // In fault mode a port refuses input and fails its stream open by the
 // generator of its calls, and hands frames over without their information
@@ -81,16 +82,19 @@ struct PortView {
 };
 
 // Feed: a type with `Input`, what one piece of work carries, and
-// `void decode(Input&, const PortView&)`, run on the decoder thread only.
+// `void decode(Input&, const PortView&)`, run on the decoder thread only; it
+// is made from the arguments after the port's number.
 template <typename Feed>
 class DecoderPort {
 public:
     using Input = typename Feed::Input;
 
-    explicit DecoderPort(std::int32_t portNumber)
+    template <typename... FeedArgs>
+    explicit DecoderPort(std::int32_t portNumber, FeedArgs&&... feedArgs)
         : number(portNumber),
           callDice(DiceRole::portCalls),
           ledger(FaultDice(DiceRole::portFrames)),
+          feed(std::forward<FeedArgs>(feedArgs)...),
           thread([this](Work& work) { take(work); }) {}
     DecoderPort(const DecoderPort&) = delete;
     DecoderPort& operator=(const DecoderPort&) = delete;
@@ -181,6 +185,9 @@ public:
         ledger.settle();
     }
 
+    // What the port was made with; its decoding state is the decoder thread's.
+    const Feed& source() const { return feed; }
+
     const std::int32_t number;
 
 private:
@@ -217,16 +224,18 @@ private:
     DeliveryThread<Work> thread;  // last: it may decode as soon as it exists
 };
 
-// The ports of one mode.
+// The ports the library holds.
 template <typename Feed>
 class PortTable : public HandleTable<std::shared_ptr<DecoderPort<Feed>>> {
 public:
     PortTable() : HandleTable<std::shared_ptr<DecoderPort<Feed>>>("port") {}
 
-    // The lowest free number, or -1 when portLimit() ports are taken.
-    std::int32_t take() {
-        return this->addLowest(portLimit(), [](std::int32_t number) {
-            return std::make_shared<DecoderPort<Feed>>(number);
+    // The lowest free number, or -1 when portLimit() ports are taken; the
+    // port's feed is made from feedArgs.
+    template <typename... FeedArgs>
+    std::int32_t take(const FeedArgs&... feedArgs) {
+        return this->addLowest(portLimit(), [&](std::int32_t number) {
+            return std::make_shared<DecoderPort<Feed>>(number, feedArgs...);
         });
     }
 

@@ -103,8 +103,6 @@ FaultState& state() {
     return *instance;
 }
 
-thread_local std::uint32_t pendingFaultError = 0;
-
 }  // namespace
 
 namespace zvsim {
@@ -112,14 +110,6 @@ namespace zvsim {
 SharedDice& networkDice() {
     static auto* dice = new SharedDice(DiceRole::networkLibrary);  // lives until the process ends
     return *dice;
-}
-
-void noteFaultError() { pendingFaultError = ZVSIM_FAULT_ERROR; }
-
-std::uint32_t takeFaultError() {
-    const std::uint32_t code = pendingFaultError;
-    pendingFaultError = 0;
-    return code;
 }
 
 }  // namespace zvsim

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "standin/zvsim.h"
+#include "standin/zvsim_internal.h"
 
 namespace zvsim {
 
@@ -87,15 +87,5 @@ private:
 // numbers) and the decoding library's (port requests).
 SharedDice& networkDice();
 SharedDice& decoderDice();
-
-// Script mode: the next NET_DVR_GetLastError of the calling thread gives
-// ZVSIM_FAULT_ERROR once, in place of the script's answer.
-void noteFaultError();
-std::uint32_t takeFaultError();  // 0 when none is noted
-
-// Script mode: true (and the error noted) when the fault mode fails this
-// call through a login, by the login's generator; a login that the script
-// never gave out draws from the network library's.
-bool scriptedLoginFault(std::int32_t userId, ZvsimFaultKind kind);
 
 }  // namespace zvsim

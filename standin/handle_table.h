@@ -13,7 +13,7 @@
 #include <mutex>
 #include <utility>
 
-#include "standin/zvsim.h"
+#include "standin/zvsim_internal.h"
 
 namespace zvsim {
 

@@ -1,58 +1,108 @@
 #include "standin/live_streams.h"
 
 #include <cstring>
+#include <limits>
+
+#include "standin/network_faults.h"
 
 namespace zvsim {
 
 LiveStream::LiveStream(std::int32_t handle)
-    : playHandle(handle), thread([this](Packet& packet) { deliver(packet); }) {}
+    : playHandle(handle), thread([this](Work& work) { take(work); }) {}
+
+LiveStream::LiveStream(std::int32_t handle, std::int32_t channel)
+    : playHandle(handle),
+      feed(std::make_unique<sim::LiveFeed>(channel)),
+      thread([this](Work& work) { take(work); }) {
+    lastHeader = feed->header();  // before the first tick: the thread waits for work
+    // One endless run of ticks, ended by stop().
+    thread.post(Work{true, {}}, std::numeric_limits<std::uint64_t>::max());
+}
 
 void LiveStream::setCallback(zv::sdk::RealDataCallback target, void* targetUser) {
     std::lock_guard<std::mutex> lock(mutex);
     callback = target;
     user = targetUser;
+    headerDue = feed != nullptr;
 }
 
 bool LiveStream::post(Packet packet, std::uint64_t times) {
-    return thread.post(std::move(packet), times);
+    return feed == nullptr && thread.post(Work{false, std::move(packet)}, times);
 }
 
-void LiveStream::waitDelivered() { thread.waitIdle(); }
+bool LiveStream::waitDelivered() {
+    if (feed != nullptr) return false;
+    thread.waitIdle();
+    return true;
+}
 
 void LiveStream::stop() { thread.stop(); }
 
 bool LiveStream::commandFault() {
     std::lock_guard<std::mutex> lock(mutex);
-    return commandDice.fires(ZVSIM_FAULT_COMMAND);
+    return failsCall(commandDice, ZVSIM_FAULT_COMMAND);
 }
 
-void LiveStream::deliver(Packet& packet) {
-    zv::sdk::RealDataCallback target;
-    void* targetUser;
+void LiveStream::take(Work& work) {
+    if (work.tick) return tick();
+    Target target;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        target = callback;
-        targetUser = user;
+        target = {callback, user};
     }
-    if (target == nullptr) return;
-    if (quiet.skips(deliveryDice)) return;  // the packet is lost
-    if (packet.dataType == zv::sdk::headerDataType) {
-        lastHeader = packet;
-    } else if (!lastHeader.bytes.empty() && deliveryDice.fires(ZVSIM_FAULT_HEADER)) {
-        handOver(target, targetUser, lastHeader);
-    }
-    handOver(target, targetUser, packet);
+    deliverScripted(target, work.packet);
 }
 
-void LiveStream::handOver(zv::sdk::RealDataCallback target, void* targetUser, Packet& packet) {
+void LiveStream::deliverScripted(const Target& target, Packet& packet) {
+    if (target.callback == nullptr) return;
+    const bool isHeader = packet.dataType == zv::sdk::headerDataType;
+    if (!admit(target, true, isHeader)) return;
+    if (isHeader) lastHeader = packet;
+    handOver(target, packet);
+}
+
+void LiveStream::tick() {
+    feed->waitForFrame();
+    Target target;
+    bool sendHeader;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        target = {callback, user};
+        sendHeader = headerDue && callback != nullptr;
+        if (sendHeader) headerDue = false;
+    }
+    if (sendHeader) handOver(target, lastHeader);
+    for (std::uint32_t due = feed->framesDue(target.callback != nullptr); due > 0; --due) {
+        const std::uint32_t frame = feed->nextFrame();
+        if (!admit(target, sim::LiveFeed::startsSecond(frame), false)) continue;
+        handOver(target, feed->video(frame));
+        handOver(target, feed->audio(frame));
+    }
+}
+
+bool LiveStream::admit(const Target& target, bool decisionPoint, bool isHeader) {
+    if (quiet.skips(deliveryDice, decisionPoint)) return false;
+    if (decisionPoint && !isHeader && !lastHeader.bytes.empty() &&
+        deliveryDice.fires(ZVSIM_FAULT_HEADER))
+        handOver(target, lastHeader);
+    return true;
+}
+
+void LiveStream::handOver(const Target& target, Packet& packet) {
+    if (target.callback == nullptr) return;
     PluginScope plugin;
-    target(playHandle, packet.dataType, packet.bytes.data(),
-           static_cast<std::uint32_t>(packet.bytes.size()), targetUser);
+    target.callback(playHandle, packet.dataType, packet.bytes.data(),
+                    static_cast<std::uint32_t>(packet.bytes.size()), target.user);
 }
 
 LiveStreamTable& liveStreams() {
     static auto* streams = new LiveStreamTable("live");  // lives until the process ends
     return *streams;
+}
+
+bool streamCommandFault(std::int32_t playHandle) {
+    const auto stream = liveStreams().find(playHandle);
+    return stream ? stream->commandFault() : failsCall(ZVSIM_FAULT_COMMAND);
 }
 
 }  // namespace zvsim
@@ -81,9 +131,7 @@ ZVSIM_API int zvsim_deliverPacket(int32_t playHandle, uint32_t dataType, const v
 ZVSIM_API int zvsim_waitPackets(int32_t playHandle) {
     StandinScope scope;
     const auto stream = liveStreams().find(playHandle);
-    if (!stream) return 0;
-    stream->waitDelivered();
-    return 1;
+    return stream && stream->waitDelivered() ? 1 : 0;
 }
 
 }  // extern "C"

@@ -1,53 +1,80 @@
 #pragma once
-// The live streams the stand-in network library holds: one per play handle,
-// each with the raw-data callback the plug-in registered and its own delivery
-// thread. NET_DVR_StopRealPlay removes a stream and joins its thread.
+// The live streams the stand-in network library holds, in both modes: one
+// per play handle, each with the raw-data callback the plug-in registered and
+// its own delivery thread. A stream is fed either by the script (the packets
+// of zvsim_deliverPacket) or by the simulated device (standin/sim/live_feed.h).
+// NET_DVR_StopRealPlay removes a stream and joins its thread.
 //
 // In fault mode a stream sends its last header again before a packet, or
-// goes quiet (its packets are discarded), by the generator of its delivery;
-// camera commands on it fail by the generator of its commands.
+// goes quiet (its packets are lost), by the generator of its delivery: before
+// each scripted packet, and once a second of the simulated device's frames.
+// Camera commands on it fail by the generator of its commands.
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <mutex>
 
 #include "core/sdk/hcnetsdk.h"
 #include "standin/delivery_thread.h"
 #include "standin/faults.h"
 #include "standin/handle_table.h"
+#include "standin/packet.h"
+#include "standin/sim/live_feed.h"
 
 namespace zvsim {
 
-struct Packet {
-    std::uint32_t dataType = 0;
-    std::vector<std::uint8_t> bytes;
-};
-
 class LiveStream {
 public:
+    // A stream fed by the script.
     explicit LiveStream(std::int32_t handle);
+    // A stream of the simulated device's channel; a new callback gets the
+    // stream header first.
+    LiveStream(std::int32_t handle, std::int32_t channel);
+    LiveStream(const LiveStream&) = delete;
+    LiveStream& operator=(const LiveStream&) = delete;
+
     void setCallback(zv::sdk::RealDataCallback target, void* targetUser);
-    // Queues a packet for the callback; packets handed over while no
-    // callback is registered are discarded.
+    // Queues a scripted packet for the callback (packets handed over while no
+    // callback is registered are discarded); false for a stream of the
+    // simulated device and once stopped.
     bool post(Packet packet, std::uint64_t times = 1);
-    void waitDelivered();
+    // Waits until every scripted packet so far was handed over; false for a
+    // stream of the simulated device, whose delivery never ends.
+    bool waitDelivered();
     void stop();
-    // True when the fault mode fails a camera command on the stream.
-    bool commandFault();
 
 private:
-    void deliver(Packet& packet);
-    void handOver(zv::sdk::RealDataCallback target, void* targetUser, Packet& packet);
+    struct Work {
+        bool tick;  // the simulated device's frames due, or the scripted packet
+        Packet packet;
+    };
+    struct Target {
+        zv::sdk::RealDataCallback callback;
+        void* user;
+    };
+
+    friend bool streamCommandFault(std::int32_t playHandle);
+    bool commandFault();
+
+    void take(Work& work);
+    void deliverScripted(const Target& target, Packet& packet);
+    void tick();
+    // The fault mode's decisions before a packet (or a frame's packets):
+    // false when they are lost; a resent header is handed over here.
+    bool admit(const Target& target, bool decisionPoint, bool isHeader);
+    void handOver(const Target& target, Packet& packet);
 
     const std::int32_t playHandle;
     std::mutex mutex;
     zv::sdk::RealDataCallback callback = nullptr;
     void* user = nullptr;
+    bool headerDue = false;                           // the simulated device's
     FaultDice commandDice{DiceRole::streamCommands};  // under the mutex
     // Used on the delivery thread only.
     FaultDice deliveryDice{DiceRole::streamDelivery};
     QuietSpell quiet;
     Packet lastHeader;
-    DeliveryThread<Packet> thread;  // last: it may deliver as soon as it exists
+    const std::unique_ptr<sim::LiveFeed> feed;  // null for a scripted stream
+    DeliveryThread<Work> thread;                // last: it may deliver as soon as it exists
 };
 
 // The open streams. A stream found here stays usable while the caller holds
@@ -57,5 +84,10 @@ LiveStreamTable& liveStreams();
 
 // Stops a stream: NET_DVR_StopRealPlay's way of taking one out of the table.
 inline void stopStream(std::shared_ptr<LiveStream>& stream) { stream->stop(); }
+
+// The fault roll of a camera command on a stream (standin/network_faults.h):
+// by the stream's command generator, or the shared one for a stream the
+// library does not hold.
+bool streamCommandFault(std::int32_t playHandle);
 
 }  // namespace zvsim

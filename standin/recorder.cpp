@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "standin/zvsim.h"
+#include "standin/zvsim_internal.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ struct LoggedCall {
 
 struct State {
     std::mutex mutex;
-    bool scripted = false;
-    std::deque<LoggedCall> log;  // a deque keeps names stable while it grows
+    std::atomic<bool> scripted{false};  // read by every call without the lock
+    std::deque<LoggedCall> log;         // a deque keeps names stable while it grows
     // Transparent comparison: looking a name up builds no string.
     std::map<std::string, int64_t, std::less<>> results;
     std::map<std::pair<std::string, int64_t>, int64_t> keyedResults;
@@ -33,7 +33,7 @@ struct State {
     std::map<std::string, std::vector<unsigned char>> outputs;
     std::map<std::string, int> resources;
     std::string debugText;
-    std::atomic<bool> logging{true};
+    std::atomic<bool> logging{false};  // the simulated device keeps no log
     std::vector<void (*)(void)> clearHooks;
 };
 
@@ -44,14 +44,15 @@ State& state() {
 
 thread_local int standinDepth = 0;
 
-void clearScript(State& s) {
+void clearScript(State& s, bool scripted) {
+    s.scripted.store(scripted);
+    s.logging.store(scripted);
     s.log.clear();
     s.results.clear();
     s.keyedResults.clear();
     s.queuedResults.clear();
     s.outputs.clear();
     s.debugText.clear();
-    s.logging.store(true);
 }
 
 void runClearHooks(State& s) {
@@ -71,8 +72,7 @@ ZVSIM_API void zvsim_startScript(void) {
     State& s = state();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        s.scripted = true;
-        clearScript(s);
+        clearScript(s, true);
     }
     runClearHooks(s);
 }
@@ -81,8 +81,7 @@ ZVSIM_API void zvsim_simulate(void) {
     State& s = state();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        s.scripted = false;
-        clearScript(s);
+        clearScript(s, false);
     }
     runClearHooks(s);
 }
@@ -95,11 +94,7 @@ ZVSIM_API void zvsim_onClear(void (*hook)(void)) {
 
 ZVSIM_API void zvsim_setLogging(int enabled) { state().logging.store(enabled != 0); }
 
-ZVSIM_API int zvsim_scripted(void) {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.scripted ? 1 : 0;
-}
+ZVSIM_API int zvsim_scripted(void) { return state().scripted.load() ? 1 : 0; }
 
 ZVSIM_API int zvsim_callCount(void) {
     State& s = state();

@@ -32,11 +32,6 @@ void dropFrame() { replaceFrame(nullptr); }
 
 }  // namespace
 
-PortTable<ScriptedFrames>& scriptedPorts() {
-    static auto* ports = new PortTable<ScriptedFrames>;  // lives until the process ends
-    return *ports;
-}
-
 std::shared_ptr<const DecodedFrame> frameOfEachInput() {
     EachInput& e = eachInput();
     std::lock_guard<std::mutex> lock(e.mutex);
@@ -48,27 +43,6 @@ std::shared_ptr<const DecodedFrame> frameOfEachInput() {
 using namespace zvsim;
 
 extern "C" {
-
-ZVSIM_DECODER_API int zvsim_deliverFrame(int32_t port, const void* info, const void* data,
-                                         int size) {
-    StandinScope scope;
-    const auto target = scriptedPorts().find(port);
-    if (!target) return 0;
-    auto frame = std::make_shared<DecodedFrame>();
-    frame->hasInfo = info != nullptr;
-    if (info != nullptr) std::memcpy(&frame->info, info, sizeof frame->info);
-    frame->data = static_cast<char*>(const_cast<void*>(data));
-    frame->size = size;
-    return target->post(std::move(frame)) ? 1 : 0;
-}
-
-ZVSIM_DECODER_API int zvsim_waitFrames(int32_t port) {
-    StandinScope scope;
-    const auto target = scriptedPorts().find(port);
-    if (!target) return 0;
-    target->waitIdle();
-    return 1;
-}
 
 ZVSIM_DECODER_API void zvsim_decodeEachInput(const void* info, const void* data, int size) {
     StandinScope scope;

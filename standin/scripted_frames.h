@@ -31,11 +31,6 @@ struct ScriptedFrames {
     }
 };
 
-using ScriptedPort = DecoderPort<ScriptedFrames>;
-
-// The ports taken in script mode.
-PortTable<ScriptedFrames>& scriptedPorts();
-
 // The frame each accepted input decodes to (null: none).
 std::shared_ptr<const DecodedFrame> frameOfEachInput();
 

@@ -1,12 +1,14 @@
 #pragma once
-// Helpers the stand-in libraries use to record a call and look up its script.
+// The one path of every stand-in entry point: a StandinCall marks the thread
+// as running stand-in code, records the call (while logging is on), and then
+// gives the script's answer in script mode; otherwise the entry point asks
+// the simulated device (standin/sim/sim.h).
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <type_traits>
-#include <vector>
 
-#include "standin/zvsim.h"
+#include "standin/zvsim_internal.h"
 
 namespace zvsim {
 
@@ -34,11 +36,6 @@ inline ZvsimBlob text(const char* data) {
     return {data, data != nullptr ? static_cast<int32_t>(std::strlen(data)) : -1};
 }
 
-template <typename Pointer>
-inline int64_t address(Pointer* pointer) {
-    return static_cast<int64_t>(reinterpret_cast<std::uintptr_t>(pointer));
-}
-
 // One argument of a call as the log keeps it: the parameter's name in the
 // vendor's declaration, and its value (an address as a number).
 struct Arg {
@@ -57,27 +54,47 @@ struct Arg {
     std::int64_t number;
 };
 
-// Enough for the longest of the vendor's parameter lists.
-constexpr std::size_t maxArgs = 8;
+class StandinCall {
+public:
+    // `function` is the entry point's own name (__func__).
+    explicit StandinCall(const char* function, std::initializer_list<Arg> args = {},
+                         std::initializer_list<ZvsimBlob> blobs = {})
+        : name(function), inScript(zvsim_scripted() != 0) {
+        ZvsimArg plain[maxArgs] = {};
+        std::size_t count = 0;
+        for (const Arg& arg : args)
+            if (count < maxArgs) plain[count++] = {arg.name, arg.number};
+        zvsim_record(name, plain, static_cast<int>(count), blobs.begin(),
+                     static_cast<int>(blobs.size()));
+    }
+    StandinCall(const StandinCall&) = delete;
+    StandinCall& operator=(const StandinCall&) = delete;
 
-inline void record(const char* function, std::initializer_list<Arg> args,
-                   std::initializer_list<ZvsimBlob> blobs = {}) {
-    ZvsimArg plain[maxArgs] = {};
-    std::size_t count = 0;
-    for (const Arg& arg : args)
-        if (count < maxArgs) plain[count++] = {arg.name, arg.number};
-    zvsim_record(function, plain, static_cast<int>(count), blobs.begin(),
-                 static_cast<int>(blobs.size()));
-}
+    // True in script mode: the answer comes from the script.
+    bool scripted() const { return inScript; }
 
-inline int64_t result(const char* function, int64_t fallback, int64_t key = 0) {
-    return zvsim_result(function, key, fallback);
-}
+    // The script's result, else `fallback`; a keyed result applies where the
+    // key argument matches (the control code, the configuration command).
+    template <typename Result>
+    Result result(std::int64_t fallback, std::int64_t key = 0) const {
+        return static_cast<Result>(zvsim_result(name, key, fallback));
+    }
 
-// Fills an output record from the script; returns false when none is set.
-template <typename Record>
-bool output(const char* function, Record* out) {
-    return out != nullptr && zvsim_output(function, out, static_cast<int>(sizeof(Record))) > 0;
-}
+    // Fills an output record from the script; false when none is set.
+    template <typename Record>
+    bool output(Record* out) const {
+        return out != nullptr && output(out, static_cast<int>(sizeof(Record))) > 0;
+    }
+    // The bytes copied from the script's output, 0 when none is set.
+    int output(void* out, int capacity) const { return zvsim_output(name, out, capacity); }
+
+private:
+    // Enough for the longest of the vendor's parameter lists.
+    static constexpr std::size_t maxArgs = 8;
+
+    StandinScope scope;  // first: recording is the stand-in's own allocation
+    const char* const name;
+    const bool inScript;
+};
 
 }  // namespace zvsim

@@ -2,10 +2,13 @@
 // Control interface of the stand-in vendor libraries, for tests and tools.
 //
 // The stand-ins start as a simulated device. zvsim_startScript() switches
-// them to script mode with an empty log and script: every call is recorded with its arguments and a
-// copy of each record or text passed by address (as it was at call time), and results and output
-// records come from the script, with success as the default. All functions are plain C so that they
-// work across module boundaries.
+// them to script mode with an empty log and script: every call is recorded
+// with its arguments and a copy of each record or text passed by address (as
+// it was at call time), and results and output records come from the script,
+// with success as the default. Every entry point takes the same path in both
+// modes: it records its call while logging is on, then answers from the
+// script in script mode, else as the simulated device. All functions are
+// plain C so that they work across module boundaries.
 #include <stdint.h>
 
 #if defined(_WIN32)
@@ -33,15 +36,9 @@
 extern "C" {
 #endif
 
-typedef struct ZvsimBlob {
-    const void* data;
-    int32_t size;  // -1: the pointer was null
-} ZvsimBlob;
-
 // Modes
 ZVSIM_API void zvsim_startScript(void);  // script mode, empty log, empty script
-ZVSIM_API void zvsim_simulate(void);     // back to the simulated device, empty log and script
-ZVSIM_API int zvsim_scripted(void);      // 1 in script mode
+ZVSIM_API void zvsim_simulate(void);     // the simulated device, empty log (not logging) and script
 
 // The call log, in call order across both libraries.
 ZVSIM_API int zvsim_callCount(void);
@@ -72,8 +69,10 @@ ZVSIM_API int zvsim_openCount(const char* resource);
 ZVSIM_API int zvsim_debugText(char* out, int capacity);
 ZVSIM_API void zvsim_clearDebugText(void);
 
-// The call log can be switched off for bulk runs; zvsim_startScript and
-// zvsim_simulate switch it on again.
+// Logging of calls: zvsim_startScript switches it on (bulk runs may switch
+// it off), zvsim_simulate switches it off (a test of the simulated device may
+// switch it on; the log then grows until the next zvsim_startScript or
+// zvsim_simulate), so that long simulated runs keep no log.
 ZVSIM_API void zvsim_setLogging(int enabled);
 
 // Live streams. Every open stream of the network library has a delivery
@@ -81,7 +80,8 @@ ZVSIM_API void zvsim_setLogging(int enabled);
 // (packets handed over while none is registered are discarded).
 // NET_DVR_StopRealPlay discards what is still queued and joins the thread, so
 // no callback runs after it returns. The bytes are copied; a null pointer
-// gives `size` zero bytes. Each returns 0 for a play handle that is not open.
+// gives `size` zero bytes. Each returns 0 for a play handle that is not open
+// and for a stream of the simulated device, which sends its own packets.
 ZVSIM_API int zvsim_deliverPacket(int32_t playHandle, uint32_t dataType, const void* bytes,
                                   int size);
 // The same packet `count` times in a row (a stop ends the run).
@@ -100,7 +100,8 @@ ZVSIM_API int zvsim_waitPackets(int32_t playHandle);
 // `info` is read as the library's 20-byte frame information (null: the
 // callback gets none). zvsim_deliverFrame hands `data` over as it is, not
 // copied: keep it valid until zvsim_waitFrames returns or the port is freed.
-// Each returns 0 for a port that is not taken.
+// Each returns 0 for a port that is not taken or that the simulated device
+// feeds.
 ZVSIM_DECODER_API int zvsim_deliverFrame(int32_t port, const void* info, const void* data,
                                          int size);
 ZVSIM_DECODER_API int zvsim_waitFrames(int32_t port);  // every frame so far handed over
@@ -121,9 +122,10 @@ typedef struct ZvsimFrameCounts {
     uint64_t others;
     uint64_t withoutInfo;  // a null info in its place, whatever the frame
 } ZvsimFrameCounts;
-ZVSIM_DECODER_API uint64_t zvsim_framesDelivered(void);  // all, with or without info
-ZVSIM_DECODER_API uint64_t zvsim_nullInfoFramesDelivered(void);
 ZVSIM_DECODER_API void zvsim_frameCounts(ZvsimFrameCounts* counts);
+// Two sums of zvsim_frameCounts: all frames, and those without information.
+ZVSIM_DECODER_API uint64_t zvsim_framesDelivered(void);
+ZVSIM_DECODER_API uint64_t zvsim_nullInfoFramesDelivered(void);
 // The frames handed to decode callbacks registered with this user value, on
 // the ports freed so far (a port's frames count once it is freed): written
 // to counts and forgotten, so a record address used again starts at zero.
@@ -178,33 +180,6 @@ ZVSIM_API const char* zvsim_faultName(int kind);  // null outside the kinds
 // Non-zero while the calling thread runs stand-in code (not a callback into
 // the plug-in), so that allocation counters can leave the stand-ins out.
 ZVSIM_API int zvsim_inStandin(void);
-
-// For the stand-ins themselves.
-ZVSIM_API void zvsim_enter(void);
-ZVSIM_API void zvsim_leave(void);
-typedef struct ZvsimArg {
-    const char* name;  // a string literal of the stand-in
-    int64_t value;     // addresses as numbers
-} ZvsimArg;
-ZVSIM_API void zvsim_record(const char* function, const ZvsimArg* args, int argCount,
-                            const ZvsimBlob* blobs, int blobCount);
-ZVSIM_API int64_t zvsim_result(const char* function, int64_t key, int64_t fallback);
-ZVSIM_API int zvsim_output(const char* function, void* out, int capacity);
-ZVSIM_API void zvsim_resourceChanged(const char* resource, int delta);
-// One generator of fault decisions (standin/faults.h): rolls report 0 and
-// draw nothing while the rate is 0 or the kind is switched off.
-typedef struct ZvsimDice {
-    uint64_t identity;  // the object and purpose it decides for
-    uint64_t state;
-    uint32_t generation;  // the zvsim_setFaults it was seeded for
-} ZvsimDice;
-ZVSIM_API int zvsim_rollFault(ZvsimDice* dice, int kind);              // 1: inject (counted)
-ZVSIM_API uint32_t zvsim_rollNumber(ZvsimDice* dice, uint32_t bound);  // 0 to bound - 1
-// 0 for the first object of the purpose since the last zvsim_setFaults, then 1, 2, ...
-ZVSIM_API uint64_t zvsim_faultSerial(uint32_t purpose);
-// Runs after every zvsim_startScript and zvsim_simulate, for script state
-// kept outside the recorder.
-ZVSIM_API void zvsim_onClear(void (*hook)(void));
 
 #ifdef __cplusplus
 }

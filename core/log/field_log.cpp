@@ -4,6 +4,7 @@
 
 #include "core/log/line_stamp.h"
 #include "core/log/log_sink.h"
+#include "core/platform.h"
 
 namespace zv::log {
 
@@ -18,7 +19,6 @@ constexpr char defaultEntry[] = "plug-in";
 // Constant-initialised: nothing runs when the library loads.
 std::mutex settingsMutex;
 LogSink sink;
-thread_local const char* threadEntry = nullptr;
 
 void applyLocked(const LogSettings& settings) {
     sink.configure(settings);
@@ -46,17 +46,18 @@ void flushRepeats() noexcept {
     if (enabled(LogLevel::error)) sink.flushRepeats();
 }
 
-EntryScope::EntryScope(const char* entry, bool loggingOn) noexcept : active(loggingOn) {
-    if (!active) return;
+void EntryScope::enter(const char* entry) noexcept {
+    const char*& threadEntry = threadState().logEntry;
     previous = threadEntry;
     threadEntry = entry;
 }
 
-EntryScope::~EntryScope() {
-    if (active) threadEntry = previous;
-}
+void EntryScope::leave() noexcept { threadState().logEntry = previous; }
 
-const char* currentEntry() noexcept { return threadEntry != nullptr ? threadEntry : defaultEntry; }
+const char* currentEntry() noexcept {
+    const char* entry = threadState().logEntry;
+    return entry != nullptr ? entry : defaultEntry;
+}
 
 Line::Line(LogLevel level) noexcept {
     if (enabled(level)) begin(level, currentEntry());

@@ -52,12 +52,19 @@ void flushRepeats() noexcept;
 // A scope made while logging is off touches nothing.
 class EntryScope {
 public:
-    EntryScope(const char* entry, bool loggingOn) noexcept;
-    ~EntryScope();
+    EntryScope(const char* entry, bool loggingOn) noexcept : active(loggingOn) {
+        if (active) enter(entry);
+    }
+    ~EntryScope() {
+        if (active) leave();
+    }
     EntryScope(const EntryScope&) = delete;
     EntryScope& operator=(const EntryScope&) = delete;
 
 private:
+    void enter(const char* entry) noexcept;
+    void leave() noexcept;
+
     const char* previous = nullptr;
     bool active;
 };

@@ -3,9 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <new>
-#include <thread>
 
 #include "core/log/field_log.h"
 #include "core/platform.h"
@@ -32,13 +29,13 @@ constexpr char producer[] = "zvPlugin " ZV_PRODUCT_VERSION;
 constexpr char writerEntry[] = "recording writer";
 
 // Constant-initialised: nothing runs when the library loads. The ring and
-// the writer's thread object are made at the first recording's start; the
-// ring stays for the process, so that an event racing the end of a
-// recording never writes into freed memory.
-std::mutex controlMutex;  // settings, start and finish
+// the writer's batch are made at the first recording's start; the ring
+// stays for the process, so that an event racing the end of a recording
+// never writes into freed memory.
+Mutex controlMutex;  // settings, start and finish
 RecordSettings settings;
 RecordRing* ring = nullptr;
-std::thread* writer = nullptr;
+Thread writer;
 std::uint8_t* batch = nullptr;
 AppendFile file;
 char activePath[pathCapacity] = {};
@@ -243,7 +240,7 @@ void Writer::run() {
 
 bool EventSlot::startIfArmed() noexcept {
     if (detail::state.load() == detail::unread) detail::readSettings();
-    std::lock_guard<std::mutex> lock(controlMutex);
+    const MutexLock lock(controlMutex);
     const int state = detail::state.load();
     if (state == detail::running) return true;
     if (state != detail::armed) return false;
@@ -283,11 +280,17 @@ bool EventSlot::startIfArmed() noexcept {
             detail::state.store(detail::off);
             return false;
         }
-        writer = new std::thread([] {
-            Writer run;
-            run.run();
-        });
-    } catch (...) {  // no memory or no thread: the host goes on unrecorded
+        if (!writer.start([] {
+                Writer run;
+                run.run();
+            })) {
+            log::error() << "the recording " << log::quoted(activePath)
+                         << " gets no writer thread: nothing is recorded";
+            file.close();
+            detail::state.store(detail::off);
+            return false;
+        }
+    } catch (...) {  // no memory: the host goes on unrecorded
         log::error() << "the recording " << log::quoted(settings.path)
                      << " cannot be started: nothing is recorded";
         file.close();
@@ -350,14 +353,12 @@ std::size_t toArguments(const log::Arg* args, std::size_t count, recording::Argu
 }
 
 void finishLocked() {
-    if (writer == nullptr) return;
+    if (!writer.running()) return;
     // No event gets in after this; those in flight publish first.
     detail::state.store(detail::off);
-    while (inFlight.load() != 0) std::this_thread::yield();
+    while (inFlight.load() != 0) sleepMs(0);
     stopWanted.store(true);
-    writer->join();
-    delete writer;
-    writer = nullptr;
+    writer.join();
     stalled.store(false);
     // A later event starts a new recording, unless the cap (or a refused
     // write) ended this one.
@@ -367,7 +368,7 @@ void finishLocked() {
 }  // namespace
 
 bool detail::readSettings() noexcept {
-    std::lock_guard<std::mutex> lock(controlMutex);
+    const MutexLock lock(controlMutex);
     if (state.load() != unread) return state.load() == armed || state.load() == running;
     settings = settingsFromEnvironment();
     state.store(settings.path[0] != '\0' ? armed : off);
@@ -421,12 +422,12 @@ void decodedFrame(const recording::DecodedFrame& frame) noexcept {
 }
 
 void finish() noexcept {
-    std::lock_guard<std::mutex> lock(controlMutex);
+    const MutexLock lock(controlMutex);
     finishLocked();
 }
 
 void apply(const RecordSettings& wanted) noexcept {
-    std::lock_guard<std::mutex> lock(controlMutex);
+    const MutexLock lock(controlMutex);
     finishLocked();
     settings = wanted;
     detail::state.store(settings.path[0] != '\0' ? detail::armed : detail::off);

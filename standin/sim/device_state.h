@@ -1,11 +1,9 @@
 #pragma once
-// State the simulated device's parts share: its logins (each with its
-// generator of fault decisions), the last error of each thread, and the
-// clock that numbers its live frames.
+// What the simulated device's parts share: its refusals, which note the
+// calling thread's last error (standin/last_error.h), and the clock that
+// numbers its live frames. Its logins are the library's (standin/logins.h).
 #include <chrono>
 #include <cstdint>
-
-#include "standin/zvsim.h"
 
 namespace zvsim::sim {
 
@@ -17,14 +15,8 @@ enum ErrorCode : std::uint32_t {
     errorNotOpen = 17,  // a login, stream, port or command the device does not know
     errorNoSuchChannel = 23,
     errorFileNotWritten = 34,
-    errorInjectedFault = ZVSIM_FAULT_ERROR,  // the fault mode failed the call
 };
-
-bool loginIsOpen(std::int32_t userId);
-
-// True when the fault mode fails this call through an open login (an open
-// or a command), by the login's own generator.
-bool loginFault(std::int32_t userId, ZvsimFaultKind kind);
+// A failure of the fault mode gives ZVSIM_FAULT_ERROR (standin/logins.h).
 
 // Records a refusal for the calling thread and returns the failure truth
 // value (refuse) or the failure handle -1 (refuseOpen).

@@ -2,13 +2,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <thread>
 
 #include "standin/sim/device_state.h"
 #include "standin/sim/stream_format.h"
 #include "standin/sim/test_picture.h"
-#include "standin/standin_call.h"
 
 namespace zvsim::sim {
 
@@ -50,11 +48,7 @@ void writeAudio(std::vector<std::uint8_t>& packet, std::uint32_t frame) {
 
 }  // namespace
 
-LiveFeed::LiveFeed(std::int32_t handle, std::int32_t channel)
-    : playHandle(handle),
-      header(sizeof(StreamHeader)),
-      lastFrame(liveFrameNow()),
-      thread([this](Tick&) { tick(); }) {
+LiveFeed::LiveFeed(std::int32_t channel) : lastFrame(liveFrameNow()) {
     const StreamHeader fields{{headerMagic[0], headerMagic[1], headerMagic[2], headerMagic[3],
                                headerMagic[4], headerMagic[5], headerMagic[6], headerMagic[7]},
                               picture::width,
@@ -62,59 +56,38 @@ LiveFeed::LiveFeed(std::int32_t handle, std::int32_t channel)
                               picture::framesPerSecond,
                               audioRate,
                               channel};
-    std::memcpy(header.data(), &fields, sizeof(fields));
-    audio.reserve(sizeof(PacketHeader) + audioBlockBytes);
-    // One endless run of ticks, ended by stop().
-    thread.post(Tick{}, std::numeric_limits<std::uint64_t>::max());
+    streamHeader.dataType = headerDataType;
+    streamHeader.bytes.resize(sizeof(fields));
+    std::memcpy(streamHeader.bytes.data(), &fields, sizeof(fields));
+    videoPacket.dataType = streamDataType;
+    audioPacket.dataType = streamDataType;
+    audioPacket.bytes.reserve(sizeof(PacketHeader) + audioBlockBytes);
 }
 
-void LiveFeed::setCallback(zv::sdk::RealDataCallback target, void* targetUser) {
-    std::lock_guard<std::mutex> lock(mutex);
-    callback = target;
-    user = targetUser;
-    headerDue = true;
-}
-
-void LiveFeed::deliver(zv::sdk::RealDataCallback target, void* targetUser, std::uint32_t type,
-                       std::vector<std::uint8_t>& packet) {
-    if (target == nullptr) return;
-    PluginScope plugin;
-    target(playHandle, type, packet.data(), static_cast<std::uint32_t>(packet.size()), targetUser);
-}
-
-void LiveFeed::tick() {
+void LiveFeed::waitForFrame() const {
     std::this_thread::sleep_until(liveFrameStart(lastFrame + 1));
-    zv::sdk::RealDataCallback target;
-    void* targetUser;
-    bool sendHeader;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        target = callback;
-        targetUser = user;
-        sendHeader = headerDue && callback != nullptr;
-        if (sendHeader) headerDue = false;
-    }
-    if (sendHeader) deliver(target, targetUser, headerDataType, header);
-    // Every frame since the last tick, in order: a coarse timer delays
-    // packets but loses none.
+}
+
+std::uint32_t LiveFeed::framesDue(bool taken) {
     const std::uint32_t now = liveFrameNow();
-    if (target == nullptr) {
-        lastFrame = now;  // nobody takes the stream's data yet
-        return;
+    if (!taken) {
+        lastFrame = now;
+        return 0;
     }
     if (now - lastFrame > catchUpLimit) lastFrame = now - 1;
-    while (lastFrame != now) {
-        ++lastFrame;
-        // The fault mode decides once a second of the stream.
-        const bool decisionPoint = lastFrame % picture::framesPerSecond == 0;
-        if (quiet.skips(deliveryDice, decisionPoint)) continue;  // the frame is lost
-        if (decisionPoint && deliveryDice.fires(ZVSIM_FAULT_HEADER))
-            deliver(target, targetUser, headerDataType, header);
-        writeVideo(video, lastFrame);
-        writeAudio(audio, lastFrame);
-        deliver(target, targetUser, streamDataType, video);
-        deliver(target, targetUser, streamDataType, audio);
-    }
+    return now - lastFrame;
+}
+
+bool LiveFeed::startsSecond(std::uint32_t frame) { return frame % picture::framesPerSecond == 0; }
+
+Packet& LiveFeed::video(std::uint32_t frame) {
+    writeVideo(videoPacket.bytes, frame);
+    return videoPacket;
+}
+
+Packet& LiveFeed::audio(std::uint32_t frame) {
+    writeAudio(audioPacket.bytes, frame);
+    return audioPacket;
 }
 
 }  // namespace zvsim::sim

@@ -1,57 +1,39 @@
 #pragma once
-// One live stream of the simulated device. Its delivery thread (a
-// DeliveryThread that ticks with the device's frames) sends, once a raw-data
-// callback is registered, the stream header and then a video packet and an
-// audio packet for every frame, 25 a second. stop() joins the thread, so no
-// callback runs once it has returned.
-//
-// In fault mode the stream may, once a second, send its header again or go
-// quiet (its frames are lost), by the generator of its delivery; camera
-// commands on it fail by the generator of its commands.
+// The simulated device's side of a live stream (standin/live_streams.h): the
+// stream header of its channel, then a video packet and an audio packet for
+// every frame, 25 a second. Used on the stream's delivery thread only.
 #include <cstdint>
-#include <mutex>
-#include <vector>
 
-#include "core/sdk/hcnetsdk.h"
-#include "standin/delivery_thread.h"
-#include "standin/faults.h"
+#include "standin/packet.h"
 
 namespace zvsim::sim {
 
 class LiveFeed {
 public:
-    LiveFeed(std::int32_t handle, std::int32_t channel);
+    explicit LiveFeed(std::int32_t channel);
     LiveFeed(const LiveFeed&) = delete;
     LiveFeed& operator=(const LiveFeed&) = delete;
 
-    // Takes a new callback; the next packet it gets is the stream header.
-    void setCallback(zv::sdk::RealDataCallback target, void* targetUser);
-    void stop() { thread.stop(); }
-    // True when the fault mode fails a camera command on the stream; the
-    // caller holds the stream table's lock.
-    bool commandFault() { return commandDice.fires(ZVSIM_FAULT_COMMAND); }
+    const Packet& header() const { return streamHeader; }
+
+    // Sleeps until the device's next frame begins.
+    void waitForFrame() const;
+    // The frames due since the last call, each then given by nextFrame(),
+    // oldest first: a coarse timer delays packets but loses none, and a
+    // wake-up far behind skips ahead. None while nobody takes the stream.
+    std::uint32_t framesDue(bool taken);
+    std::uint32_t nextFrame() { return ++lastFrame; }
+    // True for the first frame of each second: where the fault mode decides.
+    static bool startsSecond(std::uint32_t frame);
+    // The frame's packets, valid until the next call of the same function.
+    Packet& video(std::uint32_t frame);
+    Packet& audio(std::uint32_t frame);
 
 private:
-    struct Tick {};
-
-    void tick();
-    void deliver(zv::sdk::RealDataCallback target, void* targetUser, std::uint32_t type,
-                 std::vector<std::uint8_t>& packet);
-
-    const std::int32_t playHandle;
-    std::mutex mutex;
-    zv::sdk::RealDataCallback callback = nullptr;
-    void* user = nullptr;
-    bool headerDue = false;  // a new callback gets the stream header first
-    // Used on the delivery thread only.
-    std::vector<std::uint8_t> header;
-    std::vector<std::uint8_t> video;
-    std::vector<std::uint8_t> audio;
+    Packet streamHeader;
+    Packet videoPacket;
+    Packet audioPacket;
     std::uint32_t lastFrame;
-    FaultDice deliveryDice{DiceRole::streamDelivery};
-    QuietSpell quiet;
-    FaultDice commandDice{DiceRole::streamCommands};  // under the stream table's lock
-    DeliveryThread<Tick> thread;                      // last: it may tick as soon as it exists
 };
 
 }  // namespace zvsim::sim

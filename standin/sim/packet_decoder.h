@@ -36,8 +36,6 @@ private:
     std::vector<std::uint8_t> audio;
 };
 
-using SimulatedPort = DecoderPort<PacketDecoder>;
-
 // False when the header is not the simulated device's or the buffer is too
 // small for its packets: the port then stays closed.
 bool opensStream(const std::uint8_t* header, std::uint32_t size, std::uint32_t bufferSize);

@@ -1,41 +1,29 @@
-// The simulated decoding library: ports, stream input and decoding
-// (standin/decoder_port.h fed with standin/sim/packet_decoder.h). The fault
-// mode fails a request for a port, a stream open or an input that would
-// otherwise succeed.
+// The simulated decoding library: ports, stream input and decoding (the
+// library's ports, standin/decoder_ports.h, fed with the device's stream).
+// The fault mode fails a request for a port, a stream open or an input that
+// would otherwise succeed.
+#include "standin/decoder_ports.h"
 #include "standin/faults.h"
-#include "standin/sim/packet_decoder.h"
 #include "standin/sim/sim.h"
-#include "standin/standin_call.h"
 
 namespace zvsim::sim {
 
-namespace {
-
-PortTable<PacketDecoder>& ports() {
-    static auto* instance = new PortTable<PacketDecoder>;  // lives until the process ends
-    return *instance;
-}
-
-}  // namespace
-
 Bool getPort(std::int32_t* port) {
-    StandinScope scope;
     if (port == nullptr || decoderDice().fires(ZVSIM_FAULT_PORT)) return 0;
-    const std::int32_t taken = ports().take();  // the lowest free number, as the library's
+    const std::int32_t taken =
+        decoderPorts().take(true);  // the lowest free number, as the library's
     if (taken < 0) return 0;
     *port = taken;
     return 1;
 }
 
 Bool setStreamOpenMode(std::int32_t port, std::uint32_t) {
-    StandinScope scope;
-    return ports().contains(port) ? 1 : 0;
+    return decoderPorts().contains(port) ? 1 : 0;
 }
 
 Bool openStream(std::int32_t port, std::uint8_t* header, std::uint32_t headerSize,
                 std::uint32_t bufferSize) {
-    StandinScope scope;
-    const auto target = ports().find(port);
+    const auto target = decoderPorts().find(port);
     if (!target || !opensStream(header, headerSize, bufferSize)) return 0;
     if (target->faultFires(ZVSIM_FAULT_STREAM_OPEN)) return 0;
     target->open(bufferSize);
@@ -43,47 +31,41 @@ Bool openStream(std::int32_t port, std::uint8_t* header, std::uint32_t headerSiz
 }
 
 Bool setDecodeStreams(std::int32_t port, std::uint32_t streams) {
-    StandinScope scope;
-    const auto target = ports().find(port);
+    const auto target = decoderPorts().find(port);
     if (!target) return 0;
     target->setStreams(streams);
     return 1;
 }
 
 Bool setDecodeCallback(std::int32_t port, DecodeCallback callback, void* user) {
-    StandinScope scope;
-    const auto target = ports().find(port);
+    const auto target = decoderPorts().find(port);
     if (!target) return 0;
     target->setCallback(callback, user);
     return 1;
 }
 
 Bool play(std::int32_t port, void*) {
-    StandinScope scope;
-    const auto target = ports().find(port);
+    const auto target = decoderPorts().find(port);
     if (!target || !target->playIfOpen()) return 0;
-    target->post({});  // decodes what waited while the port was paused
+    target->post(PortFeed::Input{});  // decodes what waited while the port was paused
     return 1;
 }
 
 Bool inputData(std::int32_t port, std::uint8_t* data, std::uint32_t size) {
-    StandinScope scope;
-    const auto target = ports().find(port);
+    const auto target = decoderPorts().find(port);
     if (!target || data == nullptr) return 0;
-    return target->offer(size, PacketDecoder::Input(data, data + size)) ? 1 : 0;
+    return target->offer(size, PortFeed::Input{nullptr, {data, data + size}}) ? 1 : 0;
 }
 
 Bool stop(std::int32_t port) {
-    StandinScope scope;
-    const auto target = ports().find(port);
+    const auto target = decoderPorts().find(port);
     if (!target) return 0;
     target->setPlaying(false);
     return 1;
 }
 
 Bool closeStream(std::int32_t port) {
-    StandinScope scope;
-    const auto target = ports().find(port);
+    const auto target = decoderPorts().find(port);
     if (!target) return 0;
     target->close();
     target->setPlaying(false);  // opened again, the port waits for a new play
@@ -91,9 +73,6 @@ Bool closeStream(std::int32_t port) {
 }
 
 // Joined outside the table's lock; when this returns no decode callback runs.
-Bool freePort(std::int32_t port) {
-    StandinScope scope;
-    return ports().release(port) ? 1 : 0;
-}
+Bool freePort(std::int32_t port) { return decoderPorts().release(port) ? 1 : 0; }
 
 }  // namespace zvsim::sim

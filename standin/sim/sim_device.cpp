@@ -2,23 +2,15 @@
 #include <chrono>
 #include <cstring>
 
-#include "standin/faults.h"
-#include "standin/handle_table.h"
+#include "standin/last_error.h"
+#include "standin/logins.h"
 #include "standin/sim/device_state.h"
 #include "standin/sim/settings.h"
 #include "standin/sim/sim.h"
-#include "standin/standin_call.h"
 
 namespace zvsim::sim {
 
 namespace {
-
-HandleTable<FaultDice>& logins() {
-    static auto* instance = new HandleTable<FaultDice>("login");  // lives until the process ends
-    return *instance;
-}
-
-thread_local std::uint32_t lastErrorCode = 0;
 
 using Clock = std::chrono::steady_clock;
 const Clock::time_point& deviceStart() {
@@ -36,21 +28,13 @@ std::string field(const char* text, std::size_t size) {
 
 }  // namespace
 
-bool loginIsOpen(std::int32_t userId) { return logins().contains(userId); }
-
-bool loginFault(std::int32_t userId, ZvsimFaultKind kind) {
-    bool fires = false;
-    logins().with(userId, [&](FaultDice& dice) { fires = dice.fires(kind); });
-    return fires;
-}
-
 int refuse(ErrorCode code) {
-    lastErrorCode = code;
+    noteError(code);
     return 0;
 }
 
 std::int32_t refuseOpen(ErrorCode code) {
-    lastErrorCode = code;
+    noteError(code);
     return -1;
 }
 
@@ -65,7 +49,6 @@ Clock::time_point liveFrameStart(std::uint32_t frame) {
 }
 
 Bool init() {
-    StandinScope scope;
     deviceStart();
     return 1;
 }
@@ -75,7 +58,6 @@ Bool setConnectTime(std::uint32_t, std::uint32_t) { return 1; }
 Bool cleanup() { return 1; }
 
 std::int32_t login(LoginRequest* request, DeviceInfo* info) {
-    StandinScope scope;
     if (request == nullptr || info == nullptr) return refuseOpen(errorNotOpen);
     const Settings& s = settings();
     if (field(request->host, sizeof(request->host)) != s.host || request->port != s.port)
@@ -93,23 +75,18 @@ std::int32_t login(LoginRequest* request, DeviceInfo* info) {
     return id;
 }
 
-Bool logout(std::int32_t userId) {
-    StandinScope scope;
-    return logins().remove(userId) ? 1 : refuse(errorNotOpen);
-}
+Bool logout(std::int32_t userId) { return logins().remove(userId) ? 1 : refuse(errorNotOpen); }
 
 Bool workState(std::int32_t userId, void* state) {
-    StandinScope scope;
     if (state == nullptr || !loginIsOpen(userId)) return refuse(errorNotOpen);
     std::memset(state, 0, zv::sdk::workStateSize);
     return 1;
 }
 
-std::uint32_t lastError() { return lastErrorCode; }
+std::uint32_t lastError() { return lastErrorCode(); }
 
 Bool getConfig(std::int32_t userId, std::uint32_t command, std::int32_t, void* buffer,
                std::uint32_t bufferSize, std::uint32_t* bytesReturned) {
-    StandinScope scope;
     if (!loginIsOpen(userId) || command != zv::sdk::channelConfigCommand || buffer == nullptr ||
         bufferSize < zv::sdk::channelConfigSize)
         return refuse(errorNotOpen);

@@ -1,62 +1,55 @@
 // The simulated device's network library: playback by time range, its
 // transport, position and capture. The fault mode fails an open that would
 // otherwise succeed.
-#include "standin/handle_table.h"
+#include "standin/logins.h"
+#include "standin/playbacks.h"
 #include "standin/sim/device_state.h"
 #include "standin/sim/jpeg_file.h"
 #include "standin/sim/local_time.h"
 #include "standin/sim/playback_clock.h"
 #include "standin/sim/settings.h"
 #include "standin/sim/sim.h"
-#include "standin/standin_call.h"
 
 namespace zvsim::sim {
 
 namespace {
 
-using ClockTable = HandleTable<PlaybackClock>;
-
-ClockTable& playbacks() {
-    static auto* instance = new ClockTable("playback");  // lives until the process ends
-    return *instance;
-}
-
 // Runs `action` on the playback's clock under the table's lock; refuses an
-// unknown handle.
+// unknown handle (and a scripted playback, which has no clock).
 template <typename Action>
 Bool withClock(std::int32_t playHandle, Action&& action) {
     Bool result = 0;
-    const bool open = playbacks().with(playHandle, [&](PlaybackClock& clock) {
-        result = action(clock, PlaybackClock::Clock::now());
+    bool clocked = false;
+    playbacks().with(playHandle, [&](std::optional<PlaybackClock>& clock) {
+        if (!clock) return;
+        clocked = true;
+        result = action(*clock, PlaybackClock::Clock::now());
     });
-    return open ? result : refuse(errorNotOpen);
+    return clocked ? result : refuse(errorNotOpen);
 }
 
 }  // namespace
 
 std::int32_t playBackByTime(std::int32_t userId, std::int32_t channel, DeviceTime* start,
                             DeviceTime* end, void*) {
-    StandinScope scope;
     if (!loginIsOpen(userId) || start == nullptr || end == nullptr) return refuseOpen(errorNotOpen);
     const Settings& s = settings();
     if (!s.hasChannel(channel)) return refuseOpen(errorNoSuchChannel);
     const auto from = secondsOf(*start);
     const auto to = secondsOf(*end);
     if (!from || !to || *to <= *from) return refuseOpen(errorOutOfRange);
-    if (loginFault(userId, ZVSIM_FAULT_PLAYBACK_OPEN)) return refuseOpen(errorInjectedFault);
+    if (loginFault(userId, ZVSIM_FAULT_PLAYBACK_OPEN)) return -1;
     const std::int32_t handle = playbacks().nextNumber();
     playbacks().add(handle, PlaybackClock(*from, *to, s.clockScale, PlaybackClock::Clock::now()));
     return handle;
 }
 
 Bool stopPlayBack(std::int32_t playHandle) {
-    StandinScope scope;
     return playbacks().remove(playHandle) ? 1 : refuse(errorNotOpen);
 }
 
 Bool playBackControl(std::int32_t playHandle, std::uint32_t code, std::uint32_t,
                      std::uint32_t* outValue) {
-    StandinScope scope;
     return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
         switch (code) {
         case zv::sdk::playbackStart:
@@ -77,7 +70,6 @@ Bool playBackControl(std::int32_t playHandle, std::uint32_t code, std::uint32_t,
 
 Bool playBackControlV40(std::int32_t playHandle, std::uint32_t code, void* input,
                         std::uint32_t inputSize, void*, std::uint32_t*) {
-    StandinScope scope;
     return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
         if (code != zv::sdk::playbackSeekTime || input == nullptr ||
             inputSize != sizeof(DeviceTime))
@@ -89,7 +81,6 @@ Bool playBackControlV40(std::int32_t playHandle, std::uint32_t code, void* input
 }
 
 Bool playBackCaptureFile(std::int32_t playHandle, char* fileName) {
-    StandinScope scope;
     std::uint32_t frame = 0;
     const Bool known =
         withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
@@ -102,7 +93,6 @@ Bool playBackCaptureFile(std::int32_t playHandle, char* fileName) {
 }
 
 Bool playBackOsdTime(std::int32_t playHandle, DeviceTime* time) {
-    StandinScope scope;
     if (time == nullptr) return refuse(errorNotOpen);
     return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
         *time = deviceTimeOf(clock.positionAt(now));

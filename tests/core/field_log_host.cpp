@@ -53,13 +53,17 @@ char frameBytes[64] = {};
 std::atomic<int> framesSeen{0};
 void ZV_STDCALL countFrame(const FrameDescriptor*, void*) { ++framesSeen; }
 
-std::int32_t playHandleOf(ZvStreamHandle* stream) {
-    return reinterpret_cast<const zv::StreamHandle*>(stream)->sdkHandle;
+// The play handle of the decoded stream opened last, which every case hands
+// its packets to: the vendor library got it with the raw-data callback.
+std::int32_t lastPlayHandle() {
+    const auto registered = zvsim::callsOf("NET_DVR_SetRealDataCallBack");
+    return registered.empty() ? -1 : static_cast<std::int32_t>(registered.back().args[0]);
 }
 
-void deliver(ZvStreamHandle* stream, std::uint32_t type, const void* bytes, int size) {
-    zvsim_deliverPacket(playHandleOf(stream), type, bytes, size);
-    zvsim_waitPackets(playHandleOf(stream));
+void deliver(ZvStreamHandle*, std::uint32_t type, const void* bytes, int size) {
+    const std::int32_t playHandle = lastPlayHandle();
+    zvsim_deliverPacket(playHandle, type, bytes, size);
+    zvsim_waitPackets(playHandle);
 }
 
 // The port the decoder was last opened on.

@@ -254,7 +254,7 @@ TEST_F(FieldLogCases, EachCaseGivesItsLinesAtEachLevel) {
         {"catalogue_buffer_too_small", " error ", {0, 0, 0, 0}},
         {"live_refused", R"(error net_realOpen: NET_DVR_RealPlay_V40\(user=\d+, request=\{channel=3, streamType=0, linkMode=0, window=null, blocked=1, displayBufferMode=1\}, callback=null, callbackUser=null\) -> -1: refused, error 7; status 2)", {0, 1, 1, 1}},
         {"live_refused", "trace net_realOpen: returned null, status=2", {0, 0, 0, 1}},
-        {"live_opened_and_closed", "info net_realOpen: opened live stream=" + P + " of channel 2 for login=" + P + R"(: play handle \d+, drawn by the vendor library alone)", {0, 0, 1, 1}},
+        {"live_opened_and_closed", "info net_realOpen: opened live stream=" + P + R"( \(record )" + P + R"(\) of channel 2)" + " for login=" + P + R"(: play handle \d+, drawn by the vendor library alone)", {0, 0, 1, 1}},
         {"live_opened_and_closed", "info net_realClose: closed live stream=" + P + R"( \(play handle \d+\))", {0, 0, 1, 1}},
         {"live_opened_and_closed", "statistics of", {0, 0, 0, 0}},
         {"no_decoder_port", R"(error onStreamData: PlayM4_GetPort\(givenPort=-1\) -> 0: refused; no port was given: the header and the packets up to the next header are dropped)", {0, 1, 1, 1}},

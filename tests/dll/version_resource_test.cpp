@@ -1,6 +1,10 @@
 // The version resource of the built DLL and host tool, read as Windows
-// shows it in a file's properties.
+// shows it in a file's properties, against the public header's version and
+// the tree's state at this build.
 #include <windows.h>
+
+#include "zv_build_state.h"
+#include "zvplugin.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +49,7 @@ struct VersionInfo {
 
 TEST(VersionResource, PluginAndHostCarryVersionBuildAndMaker) {
     const std::string build = std::to_string(ZV_BUILD_NUMBER);
-    const std::string productVersion =
+    const std::string released =
         std::string(ZV_EXPECTED_VERSION) + " (build " + build + ", " + ZV_EXPECTED_COMMIT + ")";
     const struct {
         const char* file;
@@ -56,7 +60,8 @@ TEST(VersionResource, PluginAndHostCarryVersionBuildAndMaker) {
         VersionInfo info;
         ASSERT_TRUE(info.read(besideTest(f.file))) << f.file;
         EXPECT_EQ(info.text("FileVersion"), ZV_EXPECTED_VERSION "." + build) << f.file;
-        EXPECT_EQ(info.text("ProductVersion"), productVersion) << f.file;
+        EXPECT_EQ(info.text("ProductVersion"), released + (ZV_MODIFIED ? "-modified" : ""))
+            << f.file;
         EXPECT_EQ(info.text("ProductName"), "zvPlugin") << f.file;
         EXPECT_EQ(info.text("CompanyName"), "The zvPlugin authors") << f.file;
         EXPECT_EQ(info.text("LegalCopyright"), "Copyright (c) 2026 The zvPlugin authors") << f.file;
@@ -70,6 +75,38 @@ TEST(VersionResource, PluginAndHostCarryVersionBuildAndMaker) {
         EXPECT_EQ(fixed.dwProductVersionMS, fixed.dwFileVersionMS) << f.file;
         EXPECT_EQ(fixed.dwProductVersionLS, fixed.dwFileVersionLS) << f.file;
     }
+}
+
+// A build from a tree with changes to tracked files cannot pass for a
+// released one: the private-build flag, and a PrivateBuild text naming it.
+TEST(VersionResource, ModifiedTreeIsMarkedPrivate) {
+    for (const char* file : {"zvPlugin.dll", "zvhost.exe"}) {
+        VersionInfo info;
+        ASSERT_TRUE(info.read(besideTest(file))) << file;
+        const VS_FIXEDFILEINFO fixed = info.fixed();
+        EXPECT_EQ(fixed.dwFileFlagsMask & VS_FF_PRIVATEBUILD, DWORD{VS_FF_PRIVATEBUILD}) << file;
+        EXPECT_EQ((fixed.dwFileFlags & VS_FF_PRIVATEBUILD) != 0, ZV_MODIFIED != 0) << file;
+        EXPECT_EQ(info.text("PrivateBuild"), ZV_MODIFIED ? ZV_PRIVATE_BUILD_TEXT : "") << file;
+        EXPECT_EQ(fixed.dwFileFlags & ~DWORD{VS_FF_PRIVATEBUILD}, 0u) << file;
+    }
+}
+
+// The header's comparable number is the DLL's major, minor and patch.
+TEST(VersionResource, HeaderNumberIsTheResources) {
+    VersionInfo info;
+    ASSERT_TRUE(info.read(besideTest("zvPlugin.dll")));
+    const VS_FIXEDFILEINFO fixed = info.fixed();
+    const unsigned long major = fixed.dwProductVersionMS >> 16u;
+    const unsigned long minor = fixed.dwProductVersionMS & 0xFFFFu;
+    const unsigned long patch = fixed.dwProductVersionLS >> 16u;
+    EXPECT_EQ(static_cast<unsigned long>(ZVPLUGIN_VERSION_NUMBER),
+              (major << 16u) | (minor << 8u) | patch);
+    EXPECT_EQ(info.text("FileVersion").rfind(ZVPLUGIN_VERSION_STRING ".", 0), 0u)
+        << info.text("FileVersion");
+    EXPECT_TRUE(ZVPLUGIN_AT_LEAST(major, minor, patch));
+    EXPECT_FALSE(ZVPLUGIN_AT_LEAST(major, minor, patch + 1));
+    EXPECT_FALSE(ZVPLUGIN_AT_LEAST(major, minor + 1, 0));
+    EXPECT_TRUE(ZVPLUGIN_AT_LEAST(major, minor, 0));
 }
 
 }  // namespace

@@ -39,6 +39,19 @@ static void ZV_STDCALL onFrame(const FrameDescriptor* frame, void* userData)
     else if (frame->mediaKind == ZV_MEDIA_OTHER) counts[2] += 1;
 }
 
+/* The comparable number and the at-least test, in #if and in code. */
+#if ZVPLUGIN_VERSION_NUMBER != ZVPLUGIN_VERSION_MAJOR * 0x10000L + ZVPLUGIN_VERSION_MINOR * 0x100L + ZVPLUGIN_VERSION_PATCH
+#error "ZVPLUGIN_VERSION_NUMBER is not 0xMMmmpp of the three macros"
+#endif
+#if !ZVPLUGIN_AT_LEAST(ZVPLUGIN_VERSION_MAJOR, ZVPLUGIN_VERSION_MINOR, ZVPLUGIN_VERSION_PATCH) || \
+    !ZVPLUGIN_AT_LEAST(ZVPLUGIN_VERSION_MAJOR, ZVPLUGIN_VERSION_MINOR - 1, 255) || \
+    ZVPLUGIN_AT_LEAST(ZVPLUGIN_VERSION_MAJOR, ZVPLUGIN_VERSION_MINOR, ZVPLUGIN_VERSION_PATCH + 1) || \
+    ZVPLUGIN_AT_LEAST(ZVPLUGIN_VERSION_MAJOR + 1, 0, 0)
+#error "ZVPLUGIN_AT_LEAST compares wrongly"
+#endif
+int zvCheckAtLeast(void);
+int zvCheckAtLeast(void) { return ZVPLUGIN_AT_LEAST(1, 0, 0) ? 1 : 0; }
+
 ZvFrameCallback zvCheckCallback = onFrame;
 ZvNetDeviceQueryFn zvCheckQuery = 0;
 
@@ -193,7 +206,8 @@ def main():
         major, minor, patch = args.version.split(".")
         expected = {"ZVPLUGIN_VERSION_MAJOR": major, "ZVPLUGIN_VERSION_MINOR": minor,
                     "ZVPLUGIN_VERSION_PATCH": patch,
-                    "ZVPLUGIN_VERSION_STRING": '"%s"' % args.version}
+                    "ZVPLUGIN_VERSION_STRING": '"%s"' % args.version,
+                    "ZVPLUGIN_VERSION_NUMBER": "0x%02x%02x%02xL" % (int(major), int(minor), int(patch))}
         found = version_macros(plain)
         if found != expected:
             failures.append("version macros %s, the project is %s" % (found, args.version))

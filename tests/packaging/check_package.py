@@ -24,6 +24,9 @@ FIXED = {
     "LICENSE": "source:LICENSE",
     "THIRD-PARTY-NOTICES.txt": "source:THIRD-PARTY-NOTICES.txt",
     "CHANGELOG.md": "source:CHANGELOG.md",
+    "README.txt": "source:kit/README.txt",
+    "lib/cmake/zvPlugin/zvPluginConfig.cmake": "source:kit/zvPluginConfig.cmake",
+    "lib/cmake/zvPlugin/zvPluginConfigVersion.cmake": "build:kit/zvPluginConfigVersion.cmake",
 }
 WHOLE_FOLDERS = ("samples", "docs")  # every tracked file
 VENDOR_NAMES = re.compile(r"(^|/)(hcnetsdk|playctrl)", re.I)
@@ -44,7 +47,7 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as out:
         run = subprocess.run(["bash", "scripts/package.sh", "--no-build", "--build-dir", str(build),
-                              "--out", out], cwd=source, capture_output=True, text=True)
+                              "--out", out, "--allow-modified"], cwd=source, capture_output=True, text=True)
         if run.returncode != 0:
             print(run.stdout, run.stderr)
             return 1

@@ -23,7 +23,7 @@ REFUSED = r"net_login \S+ as \S+: refused"
 NO_PASSWORD = r"Set the password in the environment variable ZV_PASSWORD\."
 
 
-def cases(password):
+def cases(password, linked):
     good = {"ZVSIM_PASSWORD": password, "ZV_PASSWORD": password}
     wrong = {"ZVSIM_PASSWORD": password, "ZV_PASSWORD": password + "x"}
     none = {"ZVSIM_PASSWORD": password}
@@ -46,7 +46,7 @@ def cases(password):
         ("sample_host.exe", [], none, 2, [r"Set the password in the environment variable ZV_PASSWORD"],
          NO_PASSWORD),
     ]
-    for program in LINKED:
+    for program in linked:
         table += [
             (program, [], good, 0,
              [r"^net_init: 0\nnet_vendorGet: zv\nnet_login zv://127\.0\.0\.1:8000 as admin: done\n"
@@ -80,20 +80,21 @@ def main():
     ap.add_argument("--folder", required=True)
     ap.add_argument("--emulator", default="")
     ap.add_argument("--objdump", required=True)
+    ap.add_argument("--linked", nargs="+", default=LINKED, help="the linked hosts in the folder")
     args = ap.parse_args()
     password = "Pw-" + secrets.token_hex(6)
     failures = []
 
     # Run-time loading imports nothing of the plug-in; the linked hosts take
     # their exports from the import libraries, the MSVC one with KERNEL32 alone.
-    table = {p: imports(args.objdump, os.path.join(args.folder, p)) for p in ["sample_host.exe"] + LINKED}
+    table = {p: imports(args.objdump, os.path.join(args.folder, p)) for p in ["sample_host.exe"] + args.linked}
     if "zvplugin.dll" in table["sample_host.exe"]:
         failures.append("sample_host.exe imports zvPlugin.dll instead of loading it")
-    for program in LINKED:
+    for program in args.linked:
         used = table[program].get("zvplugin.dll", set())
         if not {"net_init", "net_vendorGet", "net_login", "net_hello", "net_logout", "net_uninit"} <= used:
             failures.append("%s imports %s from zvPlugin.dll" % (program, sorted(used)))
-    if set(table["linked_host_msvc.exe"]) != {"zvplugin.dll", "kernel32.dll"}:
+    if "linked_host_msvc.exe" in table and set(table["linked_host_msvc.exe"]) != {"zvplugin.dll", "kernel32.dll"}:
         failures.append("linked_host_msvc.exe imports from %s" % sorted(table["linked_host_msvc.exe"]))
 
     def launch(case):
@@ -104,7 +105,7 @@ def main():
         env.update(environment)
         return subprocess.run(command, cwd=args.folder, env=env, capture_output=True, timeout=120)
 
-    table = cases(password)
+    table = cases(password, args.linked)
     # Each run has a simulated device of its own, inside its process: they may overlap.
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         runs = list(pool.map(launch, table))

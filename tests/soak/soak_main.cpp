@@ -62,9 +62,9 @@ constexpr auto memoryReadingPause = std::chrono::milliseconds(100);
 const char* const pluginLogName = "plugin.log";
 const char* const recordingName = "soak.zvrec";
 // What a running recording holds open: its file, and on Windows its
-// writer thread's handle and the thread library's event of that thread.
+// writer thread's handle too.
 #if defined(_WIN32)
-constexpr std::int64_t recordingHandleCount = 3;
+constexpr std::int64_t recordingHandleCount = 2;
 #else
 constexpr std::int64_t recordingHandleCount = 1;
 #endif

@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/sdk/hcnetsdk.h"
+#include "core/sdk/playctrl.h"
 #include "standin/sim/test_picture.h"
 #include "standin/zvsim.h"
 #include "tests/support/channel_device.h"
@@ -155,6 +158,50 @@ TEST_F(SimulatedDevice, PlaybackRefusesUnknownChannelsAndRanges) {
     EXPECT_EQ(NET_DVR_PlayBackControl(playback, playbackPause, 0, nullptr), 0);
     EXPECT_EQ(zvsim_openCount("playback"), 0);
     NET_DVR_Logout(id);
+}
+
+// The simulated device takes the same path as a script: a test can switch
+// its log on, and its state stays its own across a change of mode.
+TEST_F(SimulatedDevice, LogsWhileSwitchedOnAndKeepsItsStateToItsMode) {
+    const std::int32_t id = logInDefault();
+    ASSERT_GE(id, 0);
+    zvsim_setLogging(1);
+    std::string small(16, '\0');
+    EXPECT_EQ(NET_DVR_GetDVRConfig(id, channelConfigCommand, 0, small.data(), 16, nullptr), 0);
+    EXPECT_EQ(NET_DVR_GetLastError(), 17u);
+    const auto calls = zvsim::calls();
+    ASSERT_EQ(zvsim::callNames(),
+              (std::vector<std::string>{"NET_DVR_GetDVRConfig", "NET_DVR_GetLastError"}));
+    EXPECT_EQ(calls[0].arg("userId"), id);
+    EXPECT_EQ(calls[0].arg("bufferSize"), 16);
+    EXPECT_EQ(calls[0].arg("bytesReturned"), 0);
+    EXPECT_THROW(calls[0].arg("size"), std::out_of_range);
+
+    // A stream of the simulated device sends its own packets: a scripted one
+    // is refused rather than queued behind them for ever.
+    PreviewRequest request{};
+    request.channel = 1;
+    const std::int32_t stream = NET_DVR_RealPlay_V40(id, &request, nullptr, nullptr);
+    ASSERT_GE(stream, 0);
+    const char packet[] = "packet";
+    EXPECT_EQ(zvsim_deliverPacket(stream, 2, packet, sizeof packet), 0);
+    EXPECT_EQ(zvsim_waitPackets(stream), 0);
+    EXPECT_EQ(NET_DVR_StopRealPlay(stream), 1);
+    std::int32_t port = -1;
+    ASSERT_EQ(PlayM4_GetPort(&port), 1);  // and likewise a port it decodes for
+    EXPECT_EQ(zvsim_deliverFrame(port, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(zvsim_waitFrames(port), 0);
+    EXPECT_EQ(PlayM4_FreePort(port), 1);
+
+    // A refusal's code belongs to its run: the next script starts without one.
+    EXPECT_EQ(NET_DVR_Logout(id), 1);
+    EXPECT_EQ(NET_DVR_Logout(id), 0);
+    zvsim_startScript();
+    EXPECT_EQ(NET_DVR_GetLastError(), 0u);
+    zvsim_simulate();
+    EXPECT_TRUE(zvsim::callNames().empty()) << "logging is off again";
+    EXPECT_EQ(NET_DVR_Logout(id), 0);
+    EXPECT_TRUE(zvsim::callNames().empty());
 }
 
 }  // namespace

@@ -18,10 +18,12 @@ struct ImageBuilder {
     std::uint32_t directoryCount = 16;
     std::uint32_t importRva = 0x1000;
     std::uint32_t secondNameRva = 0x1090;
-    std::size_t size = 0x400;
+    std::uint32_t functionNameRva = 0x1180;  // the first DLL's one function by name
+    std::uint32_t exportRva = 0x1200;
+    std::size_t size = 0x600;
 
     std::string build() const {
-        std::string bytes(0x400, '\0');
+        std::string bytes(0x600, '\0');
         auto put = [&bytes](std::size_t at, std::uint32_t value, int width) {
             for (int i = 0; i < width; ++i)
                 bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
@@ -43,11 +45,13 @@ struct ImageBuilder {
         put(optional + 70, 0x0140, 2);  // ASLR, DEP
         const std::size_t directories = optional + (plus ? 112 : 96);
         put(directories - 4, directoryCount, 4);
+        put(directories, exportRva, 4);
+        put(directories + 4, 40, 4);
         put(directories + 8, importRva, 4);
         put(directories + 12, 40, 4);
         const std::size_t section = optional + optionalSize;
         put(section + 12, 0x1000, 4);  // its address
-        put(section + 16, 0x200, 4);   // its size in the file
+        put(section + 16, 0x400, 4);   // its size in the file
         put(section + 20, 0x200, 4);   // its place in the file
         put(0x200, 0x1100, 4);         // first descriptor: lookup table, name
         put(0x200 + 12, 0x1080, 4);
@@ -55,6 +59,20 @@ struct ImageBuilder {
         put(0x214 + 12, secondNameRva, 4);
         text(0x280, "HCNetSDK.dll");
         text(0x290, "KERNEL32.dll");
+        // The first DLL's functions: one by name, one by ordinal. Its entries
+        // are as wide as the image's addresses.
+        const int entry = plus ? 8 : 4;
+        put(0x300, functionNameRva, 4);
+        put(0x300 + entry, 7, 2);
+        put(0x300 + entry + (plus ? 7 : 3), 0x80, 1);
+        text(0x382, "NET_DVR_Init");
+        // Exports: two names.
+        put(0x400 + 24, 2, 4);       // the number of names
+        put(0x400 + 32, 0x1240, 4);  // their list
+        put(0x440, 0x1260, 4);
+        put(0x444, 0x1270, 4);
+        text(0x460, "net_init");
+        text(0x470, "net_login");
         bytes.resize(size);
         return bytes;
     }
@@ -74,6 +92,37 @@ TEST(PeFile, ReadsTheHeadersAndTheImportsOfPe32AndPe32Plus) {
         ASSERT_TRUE(image.importedDlls(names));
         EXPECT_EQ(names, (std::vector<std::string>{"HCNetSDK.dll", "KERNEL32.dll"}));
     }
+}
+
+TEST(PeFile, ReadsTheFunctionsImportedAndTheNamesExported) {
+    for (const std::uint32_t magic : {0x10Bu, 0x20Bu}) {
+        ImageBuilder builder;
+        builder.magic = magic;
+        PeFile image;
+        ASSERT_TRUE(image.parse(builder.build())) << magic;
+        std::vector<zvhost::PeImport> imports;
+        ASSERT_TRUE(image.imports(imports)) << magic;
+        ASSERT_EQ(imports.size(), 2u);
+        EXPECT_EQ(imports[0].dll, "HCNetSDK.dll");
+        EXPECT_EQ(imports[0].functions, (std::vector<std::string>{"NET_DVR_Init", "#7"})) << magic;
+        EXPECT_EQ(imports[1].dll, "KERNEL32.dll");
+        EXPECT_TRUE(imports[1].functions.empty());
+        std::vector<std::string> exported;
+        ASSERT_TRUE(image.exportedNames(exported));
+        EXPECT_EQ(exported, (std::vector<std::string>{"net_init", "net_login"}));
+    }
+    // A function's name outside every section, an export list cut off.
+    ImageBuilder badFunction;
+    badFunction.functionNameRva = 0x9000;
+    std::vector<zvhost::PeImport> imports;
+    PeFile image;
+    ASSERT_TRUE(image.parse(badFunction.build()));
+    EXPECT_FALSE(image.imports(imports));
+    ImageBuilder cut;
+    cut.size = 0x444;
+    ASSERT_TRUE(image.parse(cut.build()));
+    std::vector<std::string> exported;
+    EXPECT_FALSE(image.exportedNames(exported));
 }
 
 TEST(PeFile, AnImageWithoutAnImportDirectoryImportsNothing) {

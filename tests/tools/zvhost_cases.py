@@ -8,12 +8,15 @@ laid out in folders of their own, some of them missing.
 """
 import argparse
 import os
+import random
 import re
 import shutil
 import subprocess
 import sys
 import time
 from pathlib import Path
+
+import pe_image  # noqa: E402  beside this file
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 import wine_run  # noqa: E402
@@ -171,9 +174,41 @@ MAGIC = {"png": b"\x89PNG\r\n\x1a\n", "jpeg": b"\xff\xd8\xff"}
 
 
 def deploy(name, args, code, patterns, layout=("plugin", "net", "dec"), prepare=(),
-           env=WITH_PASSWORD, typed=None, absent=(), files=()):
+           env=WITH_PASSWORD, typed=None, absent=(), files=(), windows=None, native=None, only=None):
+    """windows, native: the patterns on that platform instead; only: the one platform the case runs on."""
     return dict(name=name, args=args, code=code, patterns=patterns, layout=layout,
-                prepare=prepare, env=env, typed=typed, absent=absent, files=files)
+                prepare=prepare, env=env, typed=typed, absent=absent, files=files,
+                windows=windows, native=native, only=only)
+
+
+# The deployment check's images, made here (pe_image.py): a plug-in that
+# imports three functions of the network library, two of the decoding
+# library and one of the system; vendor DLLs that export them, or not all.
+SYNTHETIC_NET = ["NET_DVR_Init", "NET_DVR_Login_V40", "NET_DVR_PTZCruise"]
+SYNTHETIC_DEC = ["PlayM4_GetPort", "PlayM4_Play"]
+SYNTHETIC_IMPORTS = {"HCNetSDK.dll": SYNTHETIC_NET, "PlayCtrl.dll": SYNTHETIC_DEC, "KERNEL32.dll": ["Sleep"]}
+SYNTHETIC_VERSION = {"ProductVersion": "1.2.0 (build 7, abc1234)", "FileVersion": "1.2.0.7"}
+SYNTHETIC = {
+    "pe-plugin": ("zvPlugin.dll", lambda: pe_image.image(imports=SYNTHETIC_IMPORTS, version=SYNTHETIC_VERSION)),
+    # The same, cut off inside its version resource's string table.
+    "pe-plugin-cut": ("zvPlugin.dll", lambda: pe_image.image(imports=SYNTHETIC_IMPORTS,
+                                                             version=SYNTHETIC_VERSION)[:0x300]),
+    "pe-plugin-64": ("zvPlugin.dll", lambda: pe_image.image(machine=0x8664, pe32plus=True,
+                                                            imports=SYNTHETIC_IMPORTS)),
+    "pe-plugin-arm": ("zvPlugin.dll", lambda: pe_image.image(machine=0x1C4, imports=SYNTHETIC_IMPORTS)),
+    "pe-plugin-exe": ("zvPlugin.dll", lambda: pe_image.image(dll=False, imports=SYNTHETIC_IMPORTS)),
+    "random-plugin": ("zvPlugin.dll", lambda: random.Random(1).randbytes(4096)),
+    "pe-net": ("HCNetSDK.dll", lambda: pe_image.image(exports=SYNTHETIC_NET)),
+    "pe-net-lacks": ("HCNetSDK.dll", lambda: pe_image.image(exports=SYNTHETIC_NET[:2],
+                                                            version={"FileVersion": "5.3.6.30"})),
+    "pe-net-random": ("HCNetSDK.dll", lambda: random.Random(2).randbytes(4096)),
+    "pe-dec": ("PlayCtrl.dll", lambda: pe_image.image(exports=SYNTHETIC_DEC)),
+    "pe-dec-64": ("PlayCtrl.dll", lambda: pe_image.image(machine=0x8664, pe32plus=True, exports=SYNTHETIC_DEC)),
+}
+PE_PLUGIN = "../plugin/zvPlugin.dll"
+CHECK = ["check", "--plugin", PE_PLUGIN]
+PLUGIN_AT = r"\S*<sep>plugin<sep>zvPlugin\.dll"
+IN_PLUGIN_FOLDER = r" in \S*<sep>plugin"
 
 
 # Deployment cases. zvhost runs from a folder of its own ("tool"), the
@@ -185,7 +220,77 @@ def deploy(name, args, code, patterns, layout=("plugin", "net", "dec"), prepare=
 # In arguments and patterns <plugin>, <net>, <dec> and <x> are this platform's
 # file names, <sep> a path separator.
 PLUGIN = "../plugin/<plugin>"
+VERSION = r"\d+\.\d+\.\d+ \(build \d+, [0-9a-f]+\)(-modified)?"
 DEPLOYMENT = [
+    # Each fault of the deployment check, on images made for it: natively
+    # and under Wine alike, before anything is loaded.
+    deploy("check: plug-in of random bytes", CHECK, 2,
+           [r"FAIL  " + PLUGIN_AT + r" is not a Windows DLL \(no PE image\): put bin\\zvPlugin\.dll of the kit there"],
+           layout=("random-plugin", "pe-net", "pe-dec")),
+    deploy("check: 64-bit plug-in", CHECK, 2,
+           [r"FAIL  " + PLUGIN_AT + r" is a 64-bit \(x86-64\) image: the plug-in is a 32-bit \(x86\) DLL for a "
+            r"32-bit host"], layout=("pe-plugin-64", "pe-net", "pe-dec")),
+    deploy("check: plug-in for another machine", CHECK, 2,
+           [r"FAIL  " + PLUGIN_AT + r" is an image for ARM, not for 32-bit x86"],
+           layout=("pe-plugin-arm", "pe-net", "pe-dec")),
+    deploy("check: plug-in that is a program", CHECK, 2, [r"FAIL  " + PLUGIN_AT + r" is a program, not a DLL"],
+           layout=("pe-plugin-exe", "pe-net", "pe-dec")),
+    deploy("check: both vendor DLLs missing", CHECK, 2,
+           [r"ok    " + PLUGIN_AT + r": a 32-bit Windows DLL\r?$",
+            r"FAIL  HCNetSDK\.dll, the vendor's network library, is not in \S*<sep>plugin, the plug-in's folder: "
+            r"put the vendor's DLLs beside the plug-in\r?$",
+            r"FAIL  PlayCtrl\.dll, the vendor's decoding library, is not in \S*<sep>plugin, the plug-in's folder",
+            r"the plug-in cannot be used as deployed \(exit code 2\)"], layout=("pe-plugin",)),
+    deploy("check: network library only elsewhere on the search path", CHECK, 2,
+           [r"FAIL  HCNetSDK\.dll, the vendor's network library, is not in \S*<sep>plugin, the plug-in's folder"],
+           windows=[r"FAIL  HCNetSDK\.dll, the vendor's network library, is not in \S*<sep>plugin, the plug-in's "
+                    r"folder; a load from here would take \S*<sep>other<sep>HCNetSDK\.dll from the search path "
+                    r"instead, which the host's folder does not have: put the vendor's DLLs beside the plug-in"],
+           layout=("pe-plugin", "pe-dec", "other:pe-net")),
+    deploy("check: network library of random bytes", CHECK, 2,
+           [r"FAIL  HCNetSDK\.dll" + IN_PLUGIN_FOLDER + r" is not a Windows DLL \(no PE image\): install the "
+            r"vendor's HCNetSDK\.dll there"], layout=("pe-plugin", "pe-net-random", "pe-dec")),
+    deploy("check: 64-bit decoding library", CHECK, 2,
+           [r"FAIL  PlayCtrl\.dll" + IN_PLUGIN_FOLDER + r" is a 64-bit \(x86-64\) image: the plug-in needs the "
+            r"vendor's 32-bit \(x86\) release"], layout=("pe-plugin", "pe-net", "pe-dec-64")),
+    deploy("check: a vendor release without a function the plug-in imports", CHECK, 2,
+           [r"FAIL  HCNetSDK\.dll" + IN_PLUGIN_FOLDER + r" \(file version 5\.3\.6\.30\) lacks NET_DVR_PTZCruise: "
+            r"the plug-in needs the 3 "
+            r"functions listed in the reference; install the vendor release that has them",
+            r"ok    PlayCtrl\.dll" + IN_PLUGIN_FOLDER + r": a 32-bit DLL with the 2 functions the plug-in imports"],
+           layout=("pe-plugin", "pe-net-lacks", "pe-dec")),
+    deploy("login: the plug-in is looked at before the password is asked for",
+           ["--plugin", PE_PLUGIN, "login", DEVICE], 2,
+           [r"zvhost: cannot use the plug-in \.\./plugin/zvPlugin\.dll: " + PLUGIN_AT + r" is a 64-bit"],
+           layout=("pe-plugin-64", "pe-net", "pe-dec"), env=SIM, absent=[r"password", r"net_init"]),
+    deploy("login: a wrong plug-in path says so, not that the password is missing",
+           ["--plugin", PLUGIN, "login", DEVICE], 2, [r"there is no file \S*<sep>plugin<sep><plugin>\r?$"],
+           layout=(), env=SIM, absent=[r"password"]),
+
+    # The deployment check on the built files.
+    deploy("check: a sound deployment", ["check", "--plugin", PLUGIN], 0,
+           [r"zvhost: plug-in \S*<sep>plugin<sep><plugin>, all 27 exports resolved by name",
+            r"The deployment is sound\.", r"zvhost: plug-in version: not recorded"],
+           windows=[r"ok    \S*<sep>plugin<sep><plugin>: a 32-bit Windows DLL",
+                    r"ok    <net>" + IN_PLUGIN_FOLDER + r": a 32-bit DLL with the 24 functions the plug-in imports",
+                    r"ok    <dec>" + IN_PLUGIN_FOLDER + r": a 32-bit DLL with the 10 functions the plug-in imports",
+                    r"zvhost: plug-in version " + VERSION + r"\r?$", r"The deployment is sound\."],
+           absent=[r"net_init", r"FAIL"]),
+    deploy("check: the vendor's built network library without a function", ["check", "--plugin", PLUGIN], 2,
+           [r"FAIL  <net>" + IN_PLUGIN_FOLDER + r" lacks NET_DVR_PTZCruise: the plug-in needs the 24 functions "
+            r"listed in the reference; install the vendor release that has them"],
+           layout=("plugin", "net-lacks", "dec"), only="windows"),
+    deploy("--version of a Windows plug-in, read from its file", ["--version", "--plugin", PE_PLUGIN], 0,
+           [r"^zvhost " + VERSION + r"\r?$", r"<sep>plugin<sep>zvPlugin\.dll: plug-in version 1\.2\.0 \(build 7, "
+            r"abc1234\)\r?$"], layout=("pe-plugin",)),
+    deploy("--version of a plug-in whose version resource is cut off", ["--version", "--plugin", PE_PLUGIN], 0,
+           [r"zvPlugin\.dll: plug-in version: none \(the file has no version resource\)"],
+           layout=("pe-plugin-cut",)),
+    deploy("--version, with the plug-in's", ["--version", "--plugin", PLUGIN], 0,
+           [r"^zvhost " + VERSION + r"\r?$", r"<plugin>: plug-in version: not recorded"],
+           windows=[r"^zvhost " + VERSION + r"\r?$", r"<sep>plugin<sep><plugin>: plug-in version " + VERSION],
+           absent=[r"net_init"]),
+
     deploy("plug-in missing", ["--plugin", PLUGIN, "login", DEVICE], 2,
            [r"cannot use the plug-in \.\./plugin/<plugin>: there is no file \S*<sep>plugin<sep><plugin>\r?$"],
            layout=("net", "dec"), absent=[r"net_init"]),
@@ -195,19 +300,23 @@ DEPLOYMENT = [
            [r"the file \S*<sep>plugin<sep><plugin> is there, but <net>, the vendor's network "
             r"library, which it imports, was not found",
             r"Looked for <net> in:\r?\n    \S*<sep>plugin\r?\n", r"belong in the plug-in's folder"],
+           windows=[r"cannot use the plug-in \.\./plugin/<plugin>: <net>, the vendor's network library, is not in "
+                    r"\S*<sep>plugin, the plug-in's folder"],
            layout=("plugin", "dec")),
     deploy("decoding library missing", ["--plugin", PLUGIN, "login", DEVICE], 2,
            [r"the file \S*<sep>plugin<sep><plugin> is there, but <dec>, the vendor's decoding "
             r"library, which it imports, was not found",
             r"Looked for <dec> in:\r?\n    \S*<sep>plugin\r?\n"],
+           windows=[r"cannot use the plug-in \.\./plugin/<plugin>: <dec>, the vendor's decoding library, is not in "
+                    r"\S*<sep>plugin, the plug-in's folder"],
            layout=("plugin", "net")),
     deploy("a library of the vendor library missing", ["--plugin", PLUGIN, "login", DEVICE], 2,
            [r"is there, but \S*<sep>plugin<sep><dec>, which it loads, imports <x>, which was not found",
             r"Looked for <x> in:\r?\n    \S*<sep>plugin\r?\n"],
            layout=("plugin", "net", "dec-needs-x")),
     deploy("relative plug-in path from another folder", ["--plugin", PLUGIN, "login", DEVICE], 0,
-           [r"zvhost: plug-in (/|[A-Z]:\\)\S*<sep>plugin<sep><plugin>, all 27 exports",
-            r"Every step succeeded"], absent=[r"plug-in \S*\.\."]),
+           [r"zvhost: plug-in (/|[A-Z]:\\)\S*<sep>plugin<sep><plugin>, all 27 exports resolved by name\r?\n"
+            r"zvhost: plug-in version", r"Every step succeeded"], absent=[r"plug-in \S*\.\."]),
     deploy("output folder created", ["--plugin", PLUGIN, "demo", "--frames", "10", "--out", "made/pictures"],
            0, [r"Every step succeeded"], env={"ZVSIM_CLOCK_SCALE": "100"},
            files=[("made/pictures/frame.png", "png"), ("made/pictures/snapshot.jpg", "jpeg"),
@@ -357,6 +466,10 @@ def run_deployment_case(index, case, command, work):
     if case["typed"] is not None and windows:
         print("case %d (%s): skipped under Wine (no pseudo-terminal console)" % (index, case["name"]))
         return None
+    if case["only"] is not None and case["only"] != ("windows" if windows else "native"):
+        print("case %d (%s): %s only" % (index, case["name"], case["only"]))
+        return None
+    patterns = case[("windows" if windows else "native")] or case["patterns"]
 
     def fill(text, pattern):
         for key, value in names.items():
@@ -370,7 +483,15 @@ def run_deployment_case(index, case, command, work):
     zvhost = root / "tool" / Path(command[-1]).name
     shutil.copy2(command[-1], zvhost)
     for part in case["layout"]:
-        if part == "dec-needs-x":
+        folder, _, part = part.rpartition(":")
+        if part in SYNTHETIC:
+            name, make = SYNTHETIC[part]
+            (root / (folder or "plugin") / name).write_bytes(make())
+        elif part == "net-lacks":
+            # The same length keeps the file sound; one export's name differs.
+            data = (built / names["net"]).read_bytes().replace(b"NET_DVR_PTZCruise\0", b"NET_DVR_PTZCruisX\0")
+            (root / "plugin" / names["net"]).write_bytes(data)
+        elif part == "dec-needs-x":
             data = (built / names["dec"]).read_bytes()
             # The same length keeps the file sound; only the imported name differs.
             data = data.replace(names["net"].encode(), names["x"].encode())
@@ -397,7 +518,7 @@ def run_deployment_case(index, case, command, work):
     failures = []
     if code != case["code"]:
         failures.append("exit code %d, expected %d" % (code, case["code"]))
-    for pattern in case["patterns"]:
+    for pattern in patterns:
         if not re.search(fill(pattern, True), text, re.M):
             failures.append("missing: " + fill(pattern, True))
     for pattern in case["absent"]:

@@ -1,5 +1,6 @@
 #include "tools/zvhost/commands.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -9,12 +10,14 @@
 #include <system_error>
 
 #include "tools/zvhost/address_check.h"
+#include "tools/zvhost/deployment_check.h"
 #include "tools/zvhost/host_platform.h"
 #include "tools/zvhost/host_steps.h"
 #include "tools/zvhost/log_tail.h"
 #include "tools/zvhost/password.h"
 #include "tools/zvhost/picture_file.h"
 #include "tools/zvhost/plugin_api.h"
+#include "tools/zvhost/tool_version.h"
 
 namespace zvhost {
 
@@ -70,6 +73,24 @@ TimeRange defaultRange(std::uint32_t length) {
     return {from, from + length};
 }
 
+// A Windows plug-in, to be checked as one wherever the tool runs: a file
+// that begins as a Windows image or is named as a DLL.
+bool isWindowsPlugin(const std::string& path) {
+    const auto dot = path.find_last_of('.');
+    std::string suffix = dot == std::string::npos ? std::string() : path.substr(dot);
+    for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return suffix == ".dll" || looksLikeWindowsImage(path);
+}
+
+// The version line of the plug-in at a path, from its version resource.
+std::string pluginVersionLine(const std::string& path) {
+    const std::string text = imageVersionText(path);
+    if (!text.empty()) return "plug-in version " + text;
+    if (!isWindowsPlugin(path))
+        return "plug-in version: not recorded (a native library has no version resource)";
+    return "plug-in version: none (the file has no version resource)";
+}
+
 class Run {
 public:
     explicit Run(const Options& given)
@@ -77,11 +98,14 @@ public:
 
     ExitCode execute() {
         if (options.command == "demo") return demo();
+        if (options.command == "check") return check();
         if (!usableAddress(options.address,
                            "; expected zv://HOST:PORT, for example zv://192.0.2.10:8000"))
             return exitBadAddress;
         TimeRange range;
         if (options.command == "playback" && !playbackRange(range)) return exitUsage;
+        // The plug-in's folder is checked before the password is asked for.
+        if (!checkPluginFiles(false)) return exitPlugin;
         const std::string user = orDefault(options.user, defaultUser);
         std::string password;
         std::string reason;
@@ -143,10 +167,15 @@ private:
         return false;
     }
 
+    // The plug-in as given, and as an absolute path, so that the plug-in's
+    // own folder is the one searched for the vendor library whatever the
+    // current folder is.
+    std::string givenPlugin() const {
+        return orDefault(options.pluginPath, defaultPluginPath().c_str());
+    }
+
     bool load() {
-        const std::string given = orDefault(options.pluginPath, defaultPluginPath().c_str());
-        // An absolute path, so that the plug-in's own folder is the one searched
-        // for the vendor library whatever the current folder is.
+        const std::string given = givenPlugin();
         const std::string path = absolutePath(given);
         std::string error;
         if (!plugin.load(path, error)) {
@@ -155,7 +184,50 @@ private:
         }
         out << "zvhost: plug-in " << path << ", all " << pluginExportCount
             << " exports resolved by name\n";
+        out << "zvhost: " << pluginVersionLine(path) << '\n';
         return true;
+    }
+
+    // The deployment check of the plug-in's folder, read as files. Faults
+    // go to the error output; with every finding, the good ones too.
+    bool checkPluginFiles(bool everyFinding) {
+        const std::string given = givenPlugin();
+        const std::string path = absolutePath(given);
+        std::ostream& faults = everyFinding ? out : std::cerr;
+        const char* faultMark = everyFinding ? "FAIL  " : "zvhost: cannot use the plug-in ";
+        if (!fileExists(path)) {
+            faults << faultMark << (everyFinding ? "" : given + ": ") << "there is no file " << path
+                   << '\n';
+            return false;
+        }
+        // A native library is the loader's to judge: it names what it lacks.
+        if (!loadsWindowsImages() && !isWindowsPlugin(path)) return true;
+        const DeploymentCheck check = checkWindowsDeployment(path, laterSearchFolders(path));
+        for (const DeploymentFinding& finding : check.findings) {
+            if (finding.fault)
+                faults << faultMark << (everyFinding ? "" : given + ": ") << finding.text << '\n';
+            else if (everyFinding)
+                out << "ok    " << finding.text << '\n';
+        }
+        return check.sound();
+    }
+
+    // check: the deployment check alone, then the plug-in loaded where the
+    // platform loads it, with no call into it.
+    ExitCode check() {
+        report.section("Deployment of " + absolutePath(givenPlugin()));
+        if (!checkPluginFiles(true)) {
+            std::cerr << "zvhost: the plug-in cannot be used as deployed (exit code "
+                      << static_cast<int>(exitPlugin) << ")\n";
+            return exitPlugin;
+        }
+        if (!loadsWindowsImages() && isWindowsPlugin(absolutePath(givenPlugin()))) {
+            out << "\nThe Windows plug-in's files are sound; it loads on Windows only.\n";
+            return exitOk;
+        }
+        if (!load()) return exitPlugin;
+        out << "\nThe deployment is sound.\n";
+        return exitOk;
     }
 
     ExitCode finish(const HostSteps& steps) {
@@ -258,6 +330,7 @@ private:
         std::string folder = options.outputFolder;
         if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
         if (!prepareOutputFolder(options.outputFolder, folder)) return exitFileFailed;
+        if (!checkPluginFiles(false)) return exitPlugin;
         logFolder = folder;
         const std::string user = orDefault(options.user, simulatedUser);
         std::string password;
@@ -353,6 +426,18 @@ private:
 ExitCode runCommand(const Options& options) {
     if (options.command == "help") {
         std::cout << usageText();
+        return exitOk;
+    }
+    if (options.command == "version") {
+        std::cout << "zvhost " << toolVersionText() << '\n';
+        if (options.pluginPath.empty()) return exitOk;
+        const std::string path = absolutePath(options.pluginPath);
+        if (!fileExists(path)) {
+            std::cerr << "zvhost: cannot use the plug-in " << options.pluginPath
+                      << ": there is no file " << path << '\n';
+            return exitPlugin;
+        }
+        std::cout << path << ": " << pluginVersionLine(path) << '\n';
         return exitOk;
     }
     Run run(options);

@@ -20,6 +20,8 @@ void* DynamicLibrary::symbol(const char* name) const {
     return handle == nullptr ? nullptr : loader::symbol(handle, name);
 }
 
+bool fileExists(const std::string& path) { return loader::isFile(path); }
+
 bool environmentValue(const char* name, std::string& value) {
     const char* text = std::getenv(name);
     if (text == nullptr) return false;

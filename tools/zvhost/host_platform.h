@@ -45,6 +45,9 @@ private:
     void* handle = nullptr;
 };
 
+// True when a file (not a folder) is at the path.
+bool fileExists(const std::string& path);
+
 // File name of the plug-in on this platform ("zvPlugin.dll" or "libzvPlugin.so").
 const char* pluginFileName();
 
@@ -58,6 +61,14 @@ std::string absolutePath(const std::string& path);
 // library on this platform ("HCNetSDK.dll", "libPlayCtrl.so", ...).
 bool isNetworkLibrary(const std::string& name);
 bool isDecodingLibrary(const std::string& name);
+
+// True where the loader takes Windows images (Windows, Wine).
+bool loadsWindowsImages();
+
+// The folders a load of the library at this path searches for the DLLs it
+// imports after the library's own folder, in the loader's order; none where
+// Windows images are not loaded.
+std::vector<std::string> laterSearchFolders(const std::string& libraryPath);
 
 // True when standard input is a terminal that can be asked for a password.
 bool inputIsTerminal();

@@ -136,6 +136,10 @@ std::string absolutePath(const std::string& path) {
     return std::string(current) + "/" + path;
 }
 
+bool loadsWindowsImages() { return false; }
+
+std::vector<std::string> laterSearchFolders(const std::string&) { return {}; }
+
 bool isNetworkLibrary(const std::string& name) { return name == "libHCNetSDK.so"; }
 
 bool isDecodingLibrary(const std::string& name) { return name == "libPlayCtrl.so"; }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "tools/zvhost/deployment_check.h"
 #include "tools/zvhost/host_platform.h"
 #include "tools/zvhost/library_loader.h"
 #include "tools/zvhost/pe_file.h"
@@ -13,11 +14,16 @@ namespace zvhost {
 
 namespace {
 
-std::string windowsErrorText(DWORD code) {
+// The system's text of an error, its "%1" (the file, in texts such as
+// "Bad EXE format for %1.") filled in with the file concerned.
+std::string windowsErrorText(DWORD code, const std::string& file) {
     char text[256] = {};
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                    text, sizeof(text) - 1, nullptr);
     std::string result = "Windows error " + std::to_string(code) + ": " + text;
+    for (auto at = result.find("%1"); at != std::string::npos;
+         at = result.find("%1", at + file.size()))
+        result.replace(at, 2, file);
     while (!result.empty() && std::isspace(static_cast<unsigned char>(result.back())) != 0)
         result.pop_back();
     return result;
@@ -146,7 +152,12 @@ void* load(const std::string& path, LoadFailure& failure) {
     if (module != nullptr) return module;
     const DWORD code = GetLastError();
     failure.problem = LoadProblem::other;
-    failure.systemText = windowsErrorText(code);
+    failure.systemText = windowsErrorText(code, path);
+    // A function or an image of the wrong kind: the files say which.
+    if (code == ERROR_PROC_NOT_FOUND || code == ERROR_BAD_EXE_FORMAT) {
+        for (const auto& finding : checkWindowsDeployment(path, laterSearchFolders(path)).findings)
+            if (finding.fault) failure.systemText += "\n" + finding.text;
+    }
     // Error 126 says only that some module was not found: the import tables
     // say which one.
     if (code == ERROR_MOD_NOT_FOUND) {
@@ -167,6 +178,15 @@ void* symbol(void* handle, const char* name) {
 }  // namespace loader
 
 const char* pluginFileName() { return "zvPlugin.dll"; }
+
+bool loadsWindowsImages() { return true; }
+
+std::vector<std::string> laterSearchFolders(const std::string& libraryPath) {
+    std::size_t systemCount = 0;
+    std::vector<std::string> folders = importSearchFolders(folderOf(libraryPath), systemCount);
+    folders.erase(folders.begin());
+    return folders;
+}
 
 std::string absolutePath(const std::string& path) {
     const DWORD size = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);

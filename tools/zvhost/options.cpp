@@ -20,8 +20,8 @@ bool parseInteger(const std::string& text, long long low, long long high, long l
 }
 
 const std::set<std::string>& commands() {
-    static const std::set<std::string> names = {"demo", "login",    "catalogue", "live",
-                                                "ptz",  "snapshot", "playback",  "help"};
+    static const std::set<std::string> names = {"demo",     "login",    "catalogue", "live", "ptz",
+                                                "snapshot", "playback", "check",     "help"};
     return names;
 }
 
@@ -43,6 +43,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         if (argument == "--help" || argument == "-h") {
             options.command = "help";
             return true;
+        } else if (argument == "--version") {
+            options.command = "version";
         } else if (argument == "--password" || argument.rfind("--password=", 0) == 0) {
             error =
                 "the password is never taken from the command line: set ZV_PASSWORD, or "
@@ -102,7 +104,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
                 return false;
             }
             options.command = argument;
-        } else if (options.address.empty()) {
+        } else if (options.address.empty() && options.command != "version" &&
+                   options.command != "check") {
             options.address = argument;
         } else {
             error = "unexpected argument \"" + argument + "\"";
@@ -113,7 +116,9 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         error = "no command given";
         return false;
     }
-    if (options.command != "demo" && options.command != "help" && options.address.empty()) {
+    const bool needsAddress = options.command != "demo" && options.command != "help" &&
+                              options.command != "check" && options.command != "version";
+    if (needsAddress && options.address.empty()) {
         error = "the " + options.command + " command needs a device address (zv://HOST:PORT)";
         return false;
     }
@@ -124,6 +129,7 @@ const char* usageText() {
     return R"(zvhost: a command-line host for zvPlugin
 
 Usage: zvhost [--plugin PATH] COMMAND [ADDRESS] [options]
+       zvhost --version [--plugin PATH]
 
 Commands:
   demo [ADDRESS]      each export in turn against the simulated device: start,
@@ -139,6 +145,13 @@ Commands:
   snapshot ADDRESS    a JPEG snapshot of one channel
   playback ADDRESS    playback of one channel's recordings between two times,
                       with play, pause, faster, slower, step, seek and capture
+  check               the deployment check alone, no login: the plug-in and
+                      the vendor DLLs in its folder read as files (32-bit
+                      DLLs, every function the plug-in imports), then the
+                      plug-in loaded and its exports resolved
+
+Every command checks the plug-in's folder that way before it asks for a
+password or loads anything, and prints the plug-in's version when it loads it.
 
 ADDRESS is zv://HOST:PORT, for example zv://192.0.2.10:8000.
 
@@ -164,6 +177,8 @@ Options:
                       trace) in zvhost.log in the output folder (demo: --out,
                       otherwise the current folder); a failing step is
                       followed by the lines the plug-in logged for it
+  --version           zvhost's version and, with --plugin, the plug-in's
+                      (from its version resource)
   --help, -h          this text
 
 The password comes from the environment variable ZV_PASSWORD or, when it is
@@ -174,7 +189,7 @@ simulated device's password when ZV_PASSWORD is not set.
 Exit codes:
   0 success                    5 the device refused the login
   1 wrong command line         6 the device refused the channel
-  2 the plug-in did not load   7 another step failed
+  2 the plug-in cannot be used 7 another step failed
   3 no password available      8 an output file could not be written
   4 the address is malformed
 )";

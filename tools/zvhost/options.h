@@ -6,7 +6,8 @@
 namespace zvhost {
 
 struct Options {
-    std::string command;     // demo, login, catalogue, live, ptz, snapshot, playback, help
+    std::string
+        command;  // demo, login, catalogue, live, ptz, snapshot, playback, check, version, help
     std::string pluginPath;  // empty: the plug-in beside the tool
     std::string address;     // zv://HOST:PORT
     std::string user;

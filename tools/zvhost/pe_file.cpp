@@ -1,5 +1,6 @@
 #include "tools/zvhost/pe_file.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zvhost {
@@ -8,12 +9,16 @@ namespace {
 
 constexpr std::uint32_t dosMagic = 0x5A4D;         // "MZ"
 constexpr std::uint32_t peSignature = 0x00004550;  // "PE\0\0"
-constexpr std::uint32_t pe32Magic = 0x10B;
-constexpr std::uint32_t pe32PlusMagic = 0x20B;
 constexpr std::uint64_t sectionEntrySize = 40;
 constexpr std::uint64_t importDescriptorSize = 20;
-// A bound for a damaged table that never closes.
+constexpr std::uint32_t resourceVersionType = 16;  // RT_VERSION
+constexpr std::uint32_t subdirectoryFlag = 0x80000000u;
+
+std::uint64_t alignedTo4(std::uint64_t at) { return (at + 3) / 4 * 4; }
+
+// Bounds for a damaged table that never closes.
 constexpr std::uint32_t mostImportDescriptors = 4096;
+constexpr std::uint32_t mostFunctions = 65536;
 
 }  // namespace
 
@@ -79,7 +84,11 @@ bool PeFile::fileOffset(std::uint32_t rva, std::uint64_t& offset) const {
     return false;
 }
 
-bool PeFile::importedDlls(std::vector<std::string>& names) const {
+// Calls each(dll name, the RVA of its function table) for every import
+// descriptor up to the closing one; false when the table is damaged or each
+// says so.
+template <typename Each>
+bool PeFile::eachImport(Each each) const {
     std::uint32_t importRva = 0, importSize = 0;
     if (!directory(PeDirectory::imports, importRva, importSize)) return true;
     std::uint64_t table = 0;
@@ -93,10 +102,154 @@ bool PeFile::importedDlls(std::vector<std::string>& names) const {
         if (lookup == 0 && nameRva == 0 && addresses == 0) return true;  // the closing entry
         std::uint64_t name = 0;
         if (!fileOffset(nameRva, name)) return false;
-        const std::string text = file.text(name);
-        if (!text.empty()) names.push_back(text);
+        // Without a lookup table the address table holds the same entries
+        // until the loader fills it.
+        if (!each(file.text(name), lookup != 0 ? lookup : addresses)) return false;
     }
     return true;
+}
+
+bool PeFile::importedDlls(std::vector<std::string>& names) const {
+    return eachImport([&names](const std::string& dll, std::uint32_t) {
+        if (!dll.empty()) names.push_back(dll);
+        return true;
+    });
+}
+
+bool PeFile::imports(std::vector<PeImport>& found) const {
+    return eachImport([this, &found](const std::string& dll, std::uint32_t functionTable) {
+        PeImport entry{dll, {}};
+        if (!importedFunctions(functionTable, entry.functions)) return false;
+        if (!entry.dll.empty()) found.push_back(std::move(entry));
+        return true;
+    });
+}
+
+bool PeFile::importedFunctions(std::uint32_t tableRva, std::vector<std::string>& functions) const {
+    std::uint64_t table = 0;
+    if (!fileOffset(tableRva, table)) return false;
+    const bool wide = fields.magic == pe32PlusMagic;
+    const std::uint64_t entrySize = wide ? 8 : 4;
+    for (std::uint32_t i = 0; i < mostFunctions; ++i) {
+        const std::uint64_t at = table + std::uint64_t{i} * entrySize;
+        std::uint32_t low = 0, high = 0;
+        if (!file.u32(at, low) || (wide && !file.u32(at + 4, high))) return false;
+        if (low == 0 && high == 0) return true;
+        const bool byOrdinal = wide ? (high & 0x80000000u) != 0 : (low & 0x80000000u) != 0;
+        if (byOrdinal) {
+            functions.push_back("#" + std::to_string(low & 0xFFFFu));
+            continue;
+        }
+        std::uint64_t hint = 0;
+        if (!fileOffset(low & 0x7FFFFFFFu, hint)) return false;
+        const std::string function = file.text(hint + 2);
+        if (function.empty()) return false;
+        functions.push_back(function);
+    }
+    return false;
+}
+
+bool PeFile::exportedNames(std::vector<std::string>& names) const {
+    std::uint32_t exportRva = 0, exportSize = 0;
+    if (!directory(PeDirectory::exports, exportRva, exportSize)) return true;
+    std::uint64_t table = 0;
+    std::uint32_t count = 0, namesRva = 0;
+    if (!fileOffset(exportRva, table) || !file.u32(table + 24, count) ||
+        !file.u32(table + 32, namesRva))
+        return false;
+    if (count == 0) return true;
+    std::uint64_t list = 0;
+    if (count > mostFunctions || !fileOffset(namesRva, list)) return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t nameRva = 0;
+        std::uint64_t name = 0;
+        if (!file.u32(list + std::uint64_t{i} * 4, nameRva) || !fileOffset(nameRva, name))
+            return false;
+        names.push_back(file.text(name));
+    }
+    return true;
+}
+
+// The version resource: the first entry of type RT_VERSION, whatever its
+// name and language, three levels down the resource tree.
+bool PeFile::versionBlock(std::uint64_t& at, std::uint64_t& size) const {
+    std::uint32_t rootRva = 0, rootSize = 0;
+    std::uint64_t root = 0;
+    if (!directory(PeDirectory::resources, rootRva, rootSize) || !fileOffset(rootRva, root))
+        return false;
+    std::uint64_t level = root;
+    for (int depth = 0; depth < 3; ++depth) {
+        std::uint32_t named = 0, numbered = 0;
+        if (!file.u16(level + 12, named) || !file.u16(level + 14, numbered)) return false;
+        bool found = false;
+        for (std::uint32_t i = 0; i < named + numbered && !found; ++i) {
+            const std::uint64_t entry = level + 16 + std::uint64_t{i} * 8;
+            std::uint32_t id = 0, offset = 0;
+            if (!file.u32(entry, id) || !file.u32(entry + 4, offset)) return false;
+            if (depth == 0 && id != resourceVersionType) continue;
+            const bool isDirectory = (offset & subdirectoryFlag) != 0;
+            if (isDirectory != (depth < 2)) return false;
+            level = root + (offset & ~subdirectoryFlag);
+            found = true;
+        }
+        if (!found) return false;
+    }
+    std::uint32_t dataRva = 0, dataSize = 0;
+    if (!file.u32(level, dataRva) || !file.u32(level + 4, dataSize) || !fileOffset(dataRva, at))
+        return false;
+    size = dataSize;
+    return true;
+}
+
+// A NUL-terminated UTF-16 text of ASCII characters (the version texts are).
+std::string PeFile::wideText(std::uint64_t at, std::uint64_t end, std::uint64_t& after) const {
+    std::string text;
+    for (; at + 2 <= end; at += 2) {
+        std::uint32_t unit = 0;
+        if (!file.u16(at, unit)) break;
+        if (unit == 0) {
+            after = at + 2;
+            return text;
+        }
+        text += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    after = end;
+    return text;
+}
+
+// Each block: its length, its value's length, its type (1: text), its key,
+// its value, then its children, each on a 4-byte boundary.
+std::string PeFile::findVersionText(std::uint64_t at, std::uint64_t size, const std::string& key,
+                                    int depth) const {
+    const std::uint64_t end = at + size;
+    std::uint32_t length = 0, valueLength = 0, type = 0;
+    if (depth > 4 || !file.u16(at, length) || !file.u16(at + 2, valueLength) ||
+        !file.u16(at + 4, type) || length < 6 || at + length > end)
+        return std::string();
+    const std::uint64_t blockEnd = at + length;
+    std::uint64_t afterKey = 0;
+    const std::string name = wideText(at + 6, blockEnd, afterKey);
+    const std::uint64_t value = alignedTo4(afterKey);
+    if (depth == 3 && name == key && type == 1) {
+        std::uint64_t ignored = 0;
+        return wideText(value, std::min(blockEnd, value + std::uint64_t{valueLength} * 2), ignored);
+    }
+    // The root's value is binary (VS_FIXEDFILEINFO); a text's is in characters.
+    std::uint64_t child = alignedTo4(value + (type == 1 ? valueLength * 2u : valueLength));
+    while (child + 6 <= blockEnd) {
+        std::uint32_t childLength = 0;
+        if (!file.u16(child, childLength) || childLength == 0) break;
+        const std::string found = findVersionText(child, blockEnd - child, key, depth + 1);
+        if (!found.empty()) return found;
+        child = alignedTo4(child + childLength);
+    }
+    return std::string();
+}
+
+std::string PeFile::versionText(const std::string& key) const {
+    std::uint64_t at = 0, size = 0;
+    if (!versionBlock(at, size)) return std::string();
+    return findVersionText(at, size, key, 0);
 }
 
 }  // namespace zvhost

@@ -19,6 +19,24 @@ struct PeHeaders {
     std::uint32_t sectionCount = 0;
 };
 
+// The functions an image imports from one DLL, by name ("#N" for one
+// imported by ordinal only).
+struct PeImport {
+    std::string dll;
+    std::vector<std::string> functions;
+};
+
+// The machine field's values that the tool names.
+enum PeMachine : std::uint32_t {
+    peMachineI386 = 0x14C,
+    peMachineAmd64 = 0x8664,
+    peMachineArm = 0x1C4,
+    peMachineArm64 = 0xAA64,
+};
+constexpr std::uint32_t pe32Magic = 0x10B;
+constexpr std::uint32_t pe32PlusMagic = 0x20B;
+constexpr std::uint32_t peDllFlag = 0x2000;  // in the file header's characteristics
+
 // Indexes of the data directories.
 enum class PeDirectory : unsigned { exports = 0, imports = 1, resources = 2 };
 
@@ -37,10 +55,24 @@ public:
     // are left out, as they load later); none without an import directory.
     // False when the table is damaged.
     bool importedDlls(std::vector<std::string>& names) const;
+    // The same DLLs with the functions taken from each. False when a table is damaged.
+    bool imports(std::vector<PeImport>& found) const;
+    // The names the export directory lists; none without one. False when it is damaged.
+    bool exportedNames(std::vector<std::string>& names) const;
+    // A text of the version resource's string table ("ProductVersion",
+    // "FileVersion"); empty without a version resource or that text.
+    std::string versionText(const std::string& key) const;
     const FileBytes& bytes() const { return file; }
 
 private:
     bool readHeaders();
+    template <typename Each>
+    bool eachImport(Each each) const;
+    bool importedFunctions(std::uint32_t tableRva, std::vector<std::string>& functions) const;
+    bool versionBlock(std::uint64_t& at, std::uint64_t& size) const;
+    std::string findVersionText(std::uint64_t at, std::uint64_t size, const std::string& key,
+                                int depth) const;
+    std::string wideText(std::uint64_t at, std::uint64_t end, std::uint64_t& after) const;
 
     FileBytes file;
     PeHeaders fields;

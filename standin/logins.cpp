@@ -1,0 +1,21 @@
+#include "standin/logins.h"
+
+#include "standin/network_faults.h"
+
+namespace zvsim {
+
+HandleTable<FaultDice>& logins() {
+    static auto* ids = new HandleTable<FaultDice>("login");  // lives until the process ends
+    return *ids;
+}
+
+bool loginIsOpen(std::int32_t userId) { return logins().contains(userId); }
+
+bool loginFault(std::int32_t userId, ZvsimFaultKind kind) {
+    bool fails = false;
+    if (!logins().with(userId, [&](FaultDice& dice) { fails = failsCall(dice, kind); }))
+        fails = failsCall(kind);
+    return fails;
+}
+
+}  // namespace zvsim
