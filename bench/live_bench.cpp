@@ -96,7 +96,11 @@ void packetToDecoderDirectly(benchmark::State& state) {
     trivialDecoder = false;
 }
 
-void packetThroughOnStreamData(benchmark::State& state) {
+// With `recorded`, a first packet before the timing starts the recording
+// and its writer, which is let catch up, outside the timing, every 16,384
+// packets (records of 256 bytes: a quarter of its buffer).
+template <bool recorded>
+void packetsThroughOnStreamData(benchmark::State& state) {
     trivialDecoder = true;
     zv::StreamHandle stream;
     stream.sdkHandle = 0;
@@ -104,11 +108,26 @@ void packetThroughOnStreamData(benchmark::State& state) {
     stream.decoderPort = 0;
     auto callback = &zv::onStreamData;
     benchmark::DoNotOptimize(callback);
+    constexpr int betweenCatchUps = 16384;
+    int sinceCatchUp = 0;
+    if constexpr (recorded) callback(0, 2, packet, sizeof packet, &stream);
     for (auto _ : state) {
         callback(0, 2, packet, sizeof packet, &stream);
         benchmark::ClobberMemory();
+        if constexpr (recorded) {
+            if (++sinceCatchUp == betweenCatchUps) {
+                state.PauseTiming();
+                zv::record::drain();
+                sinceCatchUp = 0;
+                state.ResumeTiming();
+            }
+        }
     }
     trivialDecoder = false;
+}
+
+void packetThroughOnStreamData(benchmark::State& state) {
+    packetsThroughOnStreamData<false>(state);
 }
 
 void packetThroughOnStreamDataAtInfo(benchmark::State& state) {
@@ -135,28 +154,7 @@ private:
 
 void packetThroughOnStreamDataRecorded(benchmark::State& state) {
     const RecordingScope recording;
-    trivialDecoder = true;
-    zv::StreamHandle stream;
-    stream.sdkHandle = 0;
-    stream.frameCallback = hostFrame;
-    stream.decoderPort = 0;
-    auto callback = &zv::onStreamData;
-    benchmark::DoNotOptimize(callback);
-    callback(0, 2, packet, sizeof packet, &stream);  // starts the recording and its writer
-    // 16,384 records of 256 bytes fill a quarter of the buffer.
-    constexpr int betweenCatchUps = 16384;
-    int sinceCatchUp = 0;
-    for (auto _ : state) {
-        callback(0, 2, packet, sizeof packet, &stream);
-        benchmark::ClobberMemory();
-        if (++sinceCatchUp == betweenCatchUps) {
-            state.PauseTiming();
-            zv::record::drain();
-            sinceCatchUp = 0;
-            state.ResumeTiming();
-        }
-    }
-    trivialDecoder = false;
+    packetsThroughOnStreamData<true>(state);
     if (zv::record::leftOut().packets != 0) state.SkipWithError("packets were left out");
 }
 

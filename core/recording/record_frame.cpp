@@ -29,10 +29,4 @@ void addChecksum(std::uint8_t* record, std::size_t size) noexcept {
     checksum.u32(crc32(crcStart, record, covered));
 }
 
-void sealRecord(std::uint8_t* out, RecordKind kind, std::uint64_t timeUs,
-                std::size_t payloadSize) noexcept {
-    writeRecordHeader(out, kind, timeUs, payloadSize);
-    addChecksum(out, framedSize(payloadSize));
-}
-
 }  // namespace zv::recording

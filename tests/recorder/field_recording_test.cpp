@@ -18,6 +18,7 @@
 #include "core/sdk/playctrl.h"
 #include "tests/live/live_fixture.h"
 #include "tests/recorder/recording_reading.h"
+#include "tests/support/test_passwords.h"
 #include "zvplugin.h"
 
 namespace {
@@ -183,15 +184,8 @@ TEST_F(FieldRecordingTest, RecordsFilledInAndErrorCodesAreKept) {
 }
 
 TEST_F(FieldRecordingTest, PasswordsNeverReachTheRecording) {
-    const std::vector<std::string> passwords = {
-        "Pw-Alpha-7731",
-        "Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!",  // 40 bytes: the first 16 are sent
-        std::string("\xcd\xa8Pw\xb5\xc0-gbk-93"),
-        "line\nfeed-Pw-4410",
-        "%s%n%x-Pw-5521",
-        "Exactly16-Bytes!",
-        "Wrong-Pw-1",
-    };
+    std::vector<std::string> passwords = testpasswords::distinctive();
+    passwords.push_back("Wrong-Pw-1");
     net_init();
     for (const std::string& password : passwords) {
         for (const bool refused : {false, true}) {
