@@ -16,7 +16,7 @@
 # (soak.png) in build/soak/TARGET-clean or build/soak/TARGET-faults. The
 # script fails when a run fails. --recording runs the clean load once more
 # with a field recording on (ZV_RECORD; build/soak/TARGET-recording, with the
-# recording soak.zvrec, about 1.3 MiB a stream-minute), which must read back
+# recording soak.zvrec, about 1.8 MiB a stream-minute), which must read back
 # whole, with memory, handles and threads held to the same checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -441,6 +441,4 @@ void drain() noexcept {
 
 LeftOut leftOut() noexcept { return {packetsLeftOut.load(), recordsLeftOut.load()}; }
 
-const char* recordingPath() noexcept { return activePath; }
-
 }  // namespace zv::record

@@ -65,7 +65,5 @@ struct LeftOut {
 };
 // What the current or last recording left out.
 LeftOut leftOut() noexcept;
-// The file the current or last recording went to (empty before one started).
-const char* recordingPath() noexcept;
 
 }  // namespace zv::record
