@@ -96,9 +96,10 @@ void packetToDecoderDirectly(benchmark::State& state) {
     trivialDecoder = false;
 }
 
-// With `recorded`, a first packet before the timing starts the recording
-// and its writer, which is let catch up, outside the timing, every 16,384
-// packets (records of 256 bytes: a quarter of its buffer).
+// With `recorded`, the recording and its writer start before the timing (at
+// a host's call, as in net_init), and the writer is let catch up, outside
+// the timing, every 16,384 packets (records of 256 bytes: a quarter of its
+// buffer).
 template <bool recorded>
 void packetsThroughOnStreamData(benchmark::State& state) {
     trivialDecoder = true;
@@ -110,7 +111,7 @@ void packetsThroughOnStreamData(benchmark::State& state) {
     benchmark::DoNotOptimize(callback);
     constexpr int betweenCatchUps = 16384;
     int sinceCatchUp = 0;
-    if constexpr (recorded) callback(0, 2, packet, sizeof packet, &stream);
+    if constexpr (recorded) zv::record::exportCall("net_init", nullptr, 0, {}, 0);
     for (auto _ : state) {
         callback(0, 2, packet, sizeof packet, &stream);
         benchmark::ClobberMemory();
@@ -161,9 +162,8 @@ void packetThroughOnStreamDataRecorded(benchmark::State& state) {
 void recordingWriterThroughput(benchmark::State& state) {
     const RecordingScope recording;
     static std::uint8_t block[16 * 1024];
-    zv::record::streamData(false, 0, 2, block, sizeof block);  // starts the writer
-    zv::record::drain();
-    constexpr int blocksPerRound = 900;  // 14.5 MiB of a 16 MiB buffer
+    zv::record::exportCall("net_init", nullptr, 0, {}, 0);  // starts the writer
+    constexpr int blocksPerRound = 900;                     // 14.5 MiB of a 16 MiB buffer
     for (auto _ : state) {
         state.PauseTiming();
         zv::record::stallWriter(true);

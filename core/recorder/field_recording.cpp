@@ -50,13 +50,18 @@ std::atomic<std::uint64_t> recordsLeftOut{0};
 
 std::uint64_t now() { return static_cast<std::uint64_t>(steadyMicroseconds() - startUs); }
 
+// Where an event may start a recording: a host thread's may, a vendor
+// thread's (a packet, a frame) never, since a start takes the lock,
+// allocates and opens the file. Recordings start in net_init anyway.
+enum class Starts { recording, never };
+
 // Holds an event's place in the running recording, or fails. While an
 // event holds one, finish() waits before it stops the writer; the first
 // event of a recording starts it (without holding a place, since finish()
 // may hold the lock it takes).
 class EventSlot {
 public:
-    EventSlot() noexcept {
+    explicit EventSlot(Starts starts) noexcept {
         for (int attempt = 0; attempt < 2; ++attempt) {
             inFlight.fetch_add(1);
             if (detail::state.load() == detail::running) {
@@ -64,7 +69,7 @@ public:
                 return;
             }
             inFlight.fetch_sub(1);
-            if (!startIfArmed()) return;
+            if (starts == Starts::never || !startIfArmed()) return;
         }
     }
     ~EventSlot() {
@@ -378,7 +383,7 @@ bool detail::readSettings() noexcept {
 void vendorCall(recording::Library library, const char* function,
                 std::initializer_list<log::Arg> args, std::int64_t result, bool refused,
                 std::uint32_t errorCode) noexcept {
-    const EventSlot slot;
+    const EventSlot slot(Starts::recording);
     if (!slot.open()) return;
     const std::uint64_t timeUs = now();
     recording::Argument converted[largestArgCount];
@@ -390,7 +395,7 @@ void vendorCall(recording::Library library, const char* function,
 
 void exportCall(const char* function, const log::Arg* args, std::size_t argCount,
                 std::initializer_list<log::Arg> written, std::int64_t result) noexcept {
-    const EventSlot slot;
+    const EventSlot slot(Starts::recording);
     if (!slot.open()) return;
     const std::uint64_t timeUs = now();
     recording::Argument converted[largestArgCount];
@@ -403,7 +408,7 @@ void exportCall(const char* function, const log::Arg* args, std::size_t argCount
 
 void streamData(bool header, std::int32_t playHandle, std::uint32_t dataType,
                 const std::uint8_t* bytes, std::uint32_t size) noexcept {
-    const EventSlot slot;
+    const EventSlot slot(Starts::never);
     if (!slot.open()) return;
     const std::uint64_t timeUs = now();  // the packet's arrival
     const recording::StreamData data{
@@ -415,7 +420,7 @@ void streamData(bool header, std::int32_t playHandle, std::uint32_t dataType,
 }
 
 void decodedFrame(const recording::DecodedFrame& frame) noexcept {
-    const EventSlot slot;
+    const EventSlot slot(Starts::never);
     if (!slot.open()) return;
     const std::uint64_t timeUs = now();
     put(RecordKind::decodedFrame, timeUs, frame, recordsLeftOut);

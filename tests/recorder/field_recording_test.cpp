@@ -16,6 +16,8 @@
 #include "core/recorder/record_settings.h"
 #include "core/sdk/hcnetsdk.h"
 #include "core/sdk/playctrl.h"
+#include "live/frame_delivery.h"
+#include "live/stream_data.h"
 #include "tests/live/live_fixture.h"
 #include "tests/recorder/recording_reading.h"
 #include "tests/support/test_passwords.h"
@@ -276,6 +278,20 @@ TEST_F(FieldRecordingTest, TheCapEndsTheRecordingWithARecordAndALine) {
     net_init();
     net_uninit();
     EXPECT_FALSE(fs::exists(path + ".2"));
+}
+
+// A start takes a lock, allocates and opens the file: never on a vendor's
+// thread. Until a host's call starts the recording, packets go unrecorded.
+TEST_F(FieldRecordingTest, OnlyAHostsCallStartsARecording) {
+    zv::StreamHandle stream;
+    zv::onStreamData(5, livetest::streamType, nullptr, 0, &stream);
+    const zv::decoder::DecodedFrameInfo info = frameInfo;
+    zv::onDecodedFrame(0, nullptr, 0, const_cast<zv::decoder::DecodedFrameInfo*>(&info), nullptr,
+                       0);
+    EXPECT_FALSE(fs::exists(path));
+    net_init();
+    EXPECT_TRUE(fs::exists(path));
+    net_uninit();
 }
 
 TEST(RecordSettingsTest, TextsGiveTheirSettingsAndAnythingBadLeavesRecordingOff) {
