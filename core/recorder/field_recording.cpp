@@ -129,7 +129,7 @@ private:
     void end(recording::EndReason reason);
 
     std::size_t batched = 0;
-    std::uint64_t written = 0;  // to the file, the file header included
+    std::uint64_t written = 0;  // the file's size
     std::uint64_t packetsNoted = 0;
     bool failed = false;
     bool atCap = false;
@@ -205,6 +205,7 @@ void Writer::end(recording::EndReason reason) {
 
 void Writer::run() {
     const log::EntryScope entry(writerEntry, log::enabled(log::LogLevel::error));
+    written = file.size();  // the file header and the start record
     for (;;) {
         // Read before draining: what was published before the stop is taken.
         const bool stopping = stopWanted.load();
