@@ -39,7 +39,7 @@ DeviceLogin* login(const char* address, const char* userName, const char* passwo
     char host[hostBufferSize] = {};
     std::uint16_t port = 0;
     if (!parseDeviceAddress(address, host, port)) {
-        log::error() << "the address " << log::quoted(address)
+        log::error() << "the address " << log::deviceAddress(address)
                      << " is not of the form zv://HOST:PORT: no vendor call";
         return nullptr;
     }
@@ -69,7 +69,7 @@ DeviceLogin* login(const char* address, const char* userName, const char* passwo
         record->sdkUserId = userId;
         record->channelCount = channelTotal(info);
         record->handle = slot.handle();
-        log::info() << "logged in to " << log::quoted(host) << " port " << port << " as "
+        log::info() << "logged in to " << log::deviceHost(host) << " port " << port << " as "
                     << log::quoted(userName)
                     << ": login=" << log::address(shownHandle(record->handle)) << ", user id "
                     << userId << ", " << record->channelCount << " channels";

@@ -78,17 +78,21 @@ bool fromLocalTime(const LocalTime& fields, std::int64_t& seconds) {
     return true;
 }
 
-EnvironmentValue environmentText(const char* name, char* buffer, std::size_t size) {
+EnvironmentValue environmentText(const char* name, char* buffer, std::size_t size,
+                                 std::size_t* length) {
+    if (length != nullptr) *length = 0;
     if (size == 0 || size > 0x7FFFFFFF) return EnvironmentValue::tooLong;
     SetLastError(ERROR_SUCCESS);
-    const DWORD length = GetEnvironmentVariableA(name, buffer, static_cast<DWORD>(size));
-    // 0: not set, or set to an empty text; size or more: it did not fit.
-    if (length == 0) {
+    const DWORD got = GetEnvironmentVariableA(name, buffer, static_cast<DWORD>(size));
+    // 0: not set, or set to an empty text; size or more: it did not fit, and
+    // got is the size it needs, the terminator included.
+    if (got == 0) {
         buffer[0] = '\0';
         return GetLastError() == ERROR_SUCCESS ? EnvironmentValue::copied
                                                : EnvironmentValue::missing;
     }
-    return length < size ? EnvironmentValue::copied : EnvironmentValue::tooLong;
+    if (length != nullptr) *length = got < size ? got : got - 1;
+    return got < size ? EnvironmentValue::copied : EnvironmentValue::tooLong;
 }
 
 UtcTime utcNow() {
@@ -231,14 +235,17 @@ bool fromLocalTime(const LocalTime& fields, std::int64_t& seconds) {
     return true;
 }
 
-EnvironmentValue environmentText(const char* name, char* buffer, std::size_t size) {
+EnvironmentValue environmentText(const char* name, char* buffer, std::size_t size,
+                                 std::size_t* length) {
+    if (length != nullptr) *length = 0;
     if (size == 0) return EnvironmentValue::tooLong;
     const char* value = std::getenv(name);
     buffer[0] = '\0';
     if (value == nullptr) return EnvironmentValue::missing;
-    const std::size_t length = std::strlen(value);
-    if (length >= size) return EnvironmentValue::tooLong;
-    std::memcpy(buffer, value, length + 1);
+    const std::size_t valueLength = std::strlen(value);
+    if (length != nullptr) *length = valueLength;
+    if (valueLength >= size) return EnvironmentValue::tooLong;
+    std::memcpy(buffer, value, valueLength + 1);
     return EnvironmentValue::copied;
 }
 

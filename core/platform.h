@@ -51,8 +51,10 @@ enum class EnvironmentValue { missing, copied, tooLong };
 
 // Copies the value of an environment variable of this process, terminated,
 // into the buffer. On Windows the process block is read (what
-// SetEnvironmentVariableA set), not the runtime's copy.
-EnvironmentValue environmentText(const char* name, char* buffer, std::size_t size);
+// SetEnvironmentVariableA set), not the runtime's copy. `length`, if given,
+// receives the value's length in bytes, also of one too long to copy.
+EnvironmentValue environmentText(const char* name, char* buffer, std::size_t size,
+                                 std::size_t* length = nullptr);
 
 // The calendar fields of the current moment in UTC, to the millisecond.
 struct UtcTime {
@@ -182,7 +184,8 @@ private:
 
 // What the calling thread is doing inside the plug-in, one record a thread.
 struct ThreadState {
-    const char* logEntry = nullptr;  // the entry point that the field log's lines name
+    const char* logEntry = nullptr;   // the entry point that the field log's lines name
+    const void* logStream = nullptr;  // the stream they name (a log::StreamScope)
     // The stream whose frame callback this thread is running, if any.
     const void* frameCallbackStream = nullptr;
 };

@@ -20,6 +20,7 @@ struct StreamHandle {
     void* window = nullptr;                // the host's display window
     void* userData = nullptr;              // handed back with every frame
     ZvFrameCallback frameCallback = nullptr;
+    std::int32_t channel = 0;  // live only, for the log
     // Live only: set once by the closing export; the stream-data callback
     // polls it between retries, so every read must see the latest value.
     std::atomic<std::uint8_t> stopping{0};

@@ -72,7 +72,8 @@ ZV_SHARED_API ZvDeviceLogin* ZV_CDECL net_login(const char* address, const char*
                                                 const char* password) {
     const ExportTrace trace("net_login");
     if (trace.tracing())
-        trace.called({{"address", address}, {"user", userName}, Arg::secret("password")});
+        trace.called(
+            {Arg::deviceAddress("address", address), {"user", userName}, Arg::secret("password")});
     if (userName == nullptr || password == nullptr)
         return trace.result(refused<ZvDeviceLogin*>(nullptr, "no user name or no password"));
     zv::noteVendorReach();

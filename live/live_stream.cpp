@@ -44,6 +44,7 @@ StreamHandle* openLive(const DeviceLogin& login, std::int32_t channel, void* win
     stream->userData = userData;
     stream->window = window;
     stream->frameCallback = frameCallback;
+    stream->channel = channel;
 
     sdk::PreviewRequest request = previewRequest(channel, window);
     stream->sdkHandle = sdk::realPlay(login.sdkUserId, request, nullptr, nullptr,

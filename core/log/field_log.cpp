@@ -1,7 +1,9 @@
 #include "core/log/field_log.h"
 
+#include <cstring>
 #include <mutex>
 
+#include "core/log/address_text.h"
 #include "core/log/line_stamp.h"
 #include "core/log/log_sink.h"
 #include "core/platform.h"
@@ -46,6 +48,12 @@ void flushRepeats() noexcept {
     if (enabled(LogLevel::error)) sink.flushRepeats();
 }
 
+void flushAtExit() noexcept {
+    // Settings never read are not read now.
+    const int level = detail::activeLevel.load(std::memory_order_acquire);
+    if (level != detail::unread && level != static_cast<int>(LogLevel::off)) sink.flushAtExit();
+}
+
 void EntryScope::enter(const char* entry) noexcept {
     const char*& threadEntry = threadState().logEntry;
     previous = threadEntry;
@@ -59,27 +67,55 @@ const char* currentEntry() noexcept {
     return entry != nullptr ? entry : defaultEntry;
 }
 
+StreamScope::StreamScope(const void* streamHandle, std::int32_t streamChannel) noexcept
+    : handle(streamHandle), channel(streamChannel), active(enabled(LogLevel::error)) {
+    if (!active) return;
+    const void*& threadStream = threadState().logStream;
+    previous = static_cast<const StreamScope*>(threadStream);
+    threadStream = this;
+}
+
+StreamScope::~StreamScope() {
+    if (active) threadState().logStream = previous;
+}
+
 Line::Line(LogLevel level) noexcept {
     if (enabled(level)) begin(level, currentEntry());
 }
 
 void Line::begin(LogLevel level, const char* entry) {
     isActive = true;
-    writeStamp(line);
+    thread = currentThreadId();
+    writeStampWithoutTime(line, thread);
     bodyFrom = line.size();
     line.text(levelName(level)).text(" ").text(entry).text(": ");
+    if (const auto* stream = static_cast<const StreamScope*>(threadState().logStream)) {
+        line.text("stream=").address(stream->handle);
+        line.text(" of channel ").number(stream->channel).text(": ");
+    }
     headSize = line.size() - bodyFrom;
 }
 
 Line::~Line() {
     if (!isActive) return;
     line.finish();
-    sink.write(line, bodyFrom, headSize);
+    sink.write(line, bodyFrom, headSize, thread);
 }
 
 Line& Line::operator<<(const Quoted& text) {
     if (!isActive) return *this;
     line.quoted(text.text);
+    return *this;
+}
+
+Line& Line::operator<<(const DeviceAddress& address) {
+    if (!isActive) return *this;
+    if (!address.hostOnly)
+        writeDeviceAddress(line, address.text);
+    else if (address.text == nullptr)
+        line.quoted(nullptr);
+    else
+        writeDeviceHost(line, address.text, std::strlen(address.text));
     return *this;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/log/address_text.h"
 #include "core/log/field_log.h"
 #include "core/platform.h"
 #include "core/recorder/record_ring.h"
@@ -309,10 +310,29 @@ bool EventSlot::startIfArmed() noexcept {
     return true;
 }
 
-recording::Argument toArgument(const log::Arg& arg) {
+// The arguments' texts that are not the caller's own: a device address as
+// the field log shows it, its secret parts masked. Room for one a call,
+// which is all any call has; another is withheld.
+struct ArgumentTexts {
+    log::LineText deviceAddress;
+    bool used = false;
+};
+
+recording::Argument toArgument(const log::Arg& arg, ArgumentTexts& texts) {
     recording::Argument out;
     out.name = arg.argName();
     switch (arg.argKind()) {
+    case log::Arg::Kind::deviceAddress:
+        if (arg.textValue() == nullptr) {
+            out.kind = recording::ArgKind::address;  // a null text
+        } else if (!texts.used) {
+            texts.used = true;
+            log::writeDeviceAddress(texts.deviceAddress, arg.textValue());
+            const log::LineText& quoted = texts.deviceAddress;  // "...", escaped
+            out.kind = recording::ArgKind::text;
+            out.bytes = std::string_view(quoted.data(1), quoted.size() - 2);
+        }
+        break;
     case log::Arg::Kind::signedNumber:
         out.kind = recording::ArgKind::signedNumber;
         out.signedValue = arg.signedNumber();
@@ -352,9 +372,9 @@ recording::Argument toArgument(const log::Arg& arg) {
 constexpr std::size_t largestArgCount = 16;
 
 std::size_t toArguments(const log::Arg* args, std::size_t count, recording::Argument* out,
-                        std::size_t room) {
+                        std::size_t room, ArgumentTexts& texts) {
     std::size_t used = 0;
-    for (std::size_t i = 0; i < count && used < room; ++i) out[used++] = toArgument(args[i]);
+    for (std::size_t i = 0; i < count && used < room; ++i) out[used++] = toArgument(args[i], texts);
     return used;
 }
 
@@ -388,7 +408,9 @@ void vendorCall(recording::Library library, const char* function,
     if (!slot.open()) return;
     const std::uint64_t timeUs = now();
     recording::Argument converted[largestArgCount];
-    const std::size_t count = toArguments(args.begin(), args.size(), converted, largestArgCount);
+    ArgumentTexts texts;
+    const std::size_t count =
+        toArguments(args.begin(), args.size(), converted, largestArgCount, texts);
     put(RecordKind::vendorCall, timeUs,
         recording::VendorCall{library, function, result, refused, errorCode, converted, count},
         recordsLeftOut);
@@ -400,9 +422,10 @@ void exportCall(const char* function, const log::Arg* args, std::size_t argCount
     if (!slot.open()) return;
     const std::uint64_t timeUs = now();
     recording::Argument converted[largestArgCount];
-    std::size_t count = toArguments(args, argCount, converted, largestArgCount);
-    count +=
-        toArguments(written.begin(), written.size(), converted + count, largestArgCount - count);
+    ArgumentTexts texts;
+    std::size_t count = toArguments(args, argCount, converted, largestArgCount, texts);
+    count += toArguments(written.begin(), written.size(), converted + count,
+                         largestArgCount - count, texts);
     put(RecordKind::exportCall, timeUs, recording::ExportCall{function, result, converted, count},
         recordsLeftOut);
 }

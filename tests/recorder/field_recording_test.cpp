@@ -195,6 +195,11 @@ TEST_F(FieldRecordingTest, PasswordsNeverReachTheRecording) {
             net_logout(net_login("zv://192.0.2.10:8000", "operator", password.c_str()));
         }
         net_logout(net_login("zv:/bad", "operator", password.c_str()));
+        // A password put into the address, after it or as its user-info part.
+        const std::string suffixed = "zv://192.0.2.10:8000@" + password;
+        const std::string userInfo = "zv://operator:" + password + "@192.0.2.10:8000";
+        net_logout(net_login(suffixed.c_str(), "operator", "pw"));
+        net_logout(net_login(userInfo.c_str(), "operator", "pw"));
     }
     net_uninit();
     const Recording recording = readRecording(path);
@@ -215,14 +220,14 @@ TEST_F(FieldRecordingTest, PasswordsNeverReachTheRecording) {
                   std::string(64, '\0'));
         ++requests;
     }
-    EXPECT_EQ(requests, 2 * passwords.size());
+    EXPECT_EQ(requests, 3 * passwords.size());
     std::size_t logins = 0;
     for (const Event* call : recording.of(RecordKind::exportCall)) {
         if (call->function != "net_login") continue;
         EXPECT_EQ(call->arg("password", ArgKind::withheld).kind, ArgKind::withheld);
         ++logins;
     }
-    EXPECT_EQ(logins, 3 * passwords.size());
+    EXPECT_EQ(logins, 5 * passwords.size());
 }
 
 // With the writer stalled the buffer fills: delivery goes on at once (the
