@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/plugin_dll.h"
 #include "bench/row_rate.h"
 #include "standin/zvsim.h"
 #include "tests/support/channel_device.h"
@@ -33,16 +34,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int32_t sizes[] = {1, 256, 4096, 65790};
 constexpr std::uint32_t hostCapacity = 1u << 26;
 
-struct Plugin {
-    std::string label;
-    std::string path;
-    HMODULE module = nullptr;
-    ZvNetInitFn init = nullptr;
-    ZvNetUninitFn uninit = nullptr;
-    ZvNetLoginFn login = nullptr;
-    ZvNetLogoutFn logout = nullptr;
+struct Plugin : PluginDll {
     ZvNetDeviceQueryFn query = nullptr;
-    ZvDeviceLogin* device = nullptr;
     // Per size: seconds in all, calls, and the shortest and longest call.
     std::vector<double> seconds;
     std::vector<double> calls;
@@ -50,26 +43,9 @@ struct Plugin {
     std::vector<double> longest;
 };
 
-template <typename Function>
-bool resolve(HMODULE module, const char* name, Function& function) {
-    const FARPROC address = GetProcAddress(module, name);
-    if (address == nullptr) return false;
-    function = reinterpret_cast<Function>(reinterpret_cast<void*>(address));
-    return true;
-}
-
 bool load(Plugin& plugin) {
-    plugin.module = LoadLibraryA(plugin.path.c_str());
-    if (plugin.module == nullptr) {
-        std::fprintf(stderr, "cannot load %s (error %lu)\n", plugin.path.c_str(),
-                     static_cast<unsigned long>(GetLastError()));
-        return false;
-    }
-    if (!resolve(plugin.module, "net_init", plugin.init) ||
-        !resolve(plugin.module, "net_uninit", plugin.uninit) ||
-        !resolve(plugin.module, "net_login", plugin.login) ||
-        !resolve(plugin.module, "net_logout", plugin.logout) ||
-        !resolve(plugin.module, "net_deviceQuery", plugin.query)) {
+    if (!loadPluginDll(plugin)) return false;
+    if (!resolveExport(plugin.module, "net_deviceQuery", plugin.query)) {
         std::fprintf(stderr, "%s lacks a catalogue export\n", plugin.path.c_str());
         return false;
     }
@@ -106,13 +82,9 @@ int main(int argc, char** argv) {
     double secondsPerSize = 2.0;  // per DLL, at least
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        const auto equals = argument.find('=');
         if (argument.rfind("--seconds=", 0) == 0) {
             secondsPerSize = std::atof(argument.c_str() + 10);
-        } else if (equals != std::string::npos && equals > 0 && argument[0] != '-') {
-            Plugin plugin;
-            plugin.label = argument.substr(0, equals);
-            plugin.path = argument.substr(equals + 1);
+        } else if (Plugin plugin; takeLabelledPath(argument, plugin)) {
             plugins.push_back(plugin);
         } else {
             std::fprintf(stderr, "usage: %s LABEL=PATH [LABEL=PATH] [--seconds=S]\n", argv[0]);

@@ -36,11 +36,8 @@ std::string_view channelAddress(const ChannelConfig& config, std::int32_t i) {
     return std::string_view(begin, size);
 }
 
-// The handle's value as the host sees it; a 64-bit build keeps its low half.
-std::int32_t dockIdOf(const DeviceLogin& login) {
-    return static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&login) & 0xFFFFFFFFu));
-}
+// The login's handle as the host holds it.
+std::int32_t dockIdOf(const DeviceLogin& login) { return static_cast<std::int32_t>(login.handle); }
 
 void addRow(XmlRpc::RpcValue& row, std::int32_t i, std::uint32_t base, std::int32_t dockId,
             const ChannelConfig& config) {

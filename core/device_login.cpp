@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 
 #include "core/device_address.h"
 #include "core/log/field_log.h"
@@ -38,7 +39,7 @@ DeviceLogin* login(const char* address, const char* userName, const char* passwo
     char host[hostBufferSize] = {};
     std::uint16_t port = 0;
     if (!parseDeviceAddress(address, host, port)) {
-        log::error() << "the address " << log::quoted(address)
+        log::error() << "the address " << log::deviceAddress(address)
                      << " is not of the form zv://HOST:PORT: no vendor call";
         return nullptr;
     }
@@ -62,12 +63,17 @@ DeviceLogin* login(const char* address, const char* userName, const char* passwo
     }
 
     try {
+        HandleReservation slot(RecordKind::login, noHandle);
+        if (slot.handle() == noHandle) throw std::bad_alloc();
         DeviceLogin* record = new DeviceLogin;
         record->sdkUserId = userId;
         record->channelCount = channelTotal(info);
-        log::info() << "logged in to " << log::quoted(host) << " port " << port << " as "
-                    << log::quoted(userName) << ": login=" << log::address(record) << ", user id "
+        record->handle = slot.handle();
+        log::info() << "logged in to " << log::deviceHost(host) << " port " << port << " as "
+                    << log::quoted(userName)
+                    << ": login=" << log::address(shownHandle(record->handle)) << ", user id "
                     << userId << ", " << record->channelCount << " channels";
+        slot.publish(record);
         return record;
     } catch (const std::exception& error) {
         debugOutput(error.what());
@@ -86,13 +92,15 @@ void logout(DeviceLogin& login) {
         login.sdkUserId = noSdkUser;
     }
     log::flushRepeats();
-    log::info() << "logged out login=" << log::address(&login) << ", user id " << userId;
+    log::info() << "logged out login=" << log::address(shownHandle(login.handle)) << ", user id "
+                << userId;
     delete &login;
 }
 
 int hello(const DeviceLogin& login) {
     if (login.sdkUserId < 0) {
-        log::error() << "login=" << log::address(&login) << " holds no device session";
+        log::error() << "login=" << log::address(shownHandle(login.handle))
+                     << " holds no device session";
         return ZV_FAILED;
     }
     std::array<unsigned char, sdk::workStateSize> workState;

@@ -1,5 +1,6 @@
 #include "core/lifecycle.h"
 
+#include "core/handle_registry.h"
 #include "core/log/field_log.h"
 #include "core/sdk/library_identity.h"
 #include "core/sdk/network_calls.h"
@@ -7,7 +8,16 @@
 
 namespace zv {
 
+std::atomic<bool> detail::sdkStarted{false};
+
+void detail::reportSdkNotStarted() noexcept {
+    log::error() << "the vendor library is not started (called before net_init or after "
+                    "net_uninit): the call goes on";
+}
+
 void startSdk() {
+    if (detail::sdkStarted.exchange(true))
+        log::info() << "net_init again without net_uninit: the vendor library is started again";
     // The stand-ins under the vendor's names must never reach a site
     // unnoticed: the field log says so whenever it is on.
     if (log::enabled(log::LogLevel::error) && sdk::networkLibraryIsSimulated())
@@ -20,6 +30,16 @@ void startSdk() {
 
 int stopSdk() {
     log::flushRepeats();
+    if (!detail::sdkStarted.exchange(false))
+        log::info() << "net_uninit without net_init before it: the vendor library is stopped "
+                       "again";
+    if (log::enabled(log::LogLevel::error)) {
+        const OpenRecords open = openRecords();
+        if (open.logins + open.liveStreams + open.playbacks != 0)
+            log::error() << "records still open: logins " << open.logins << ", live streams "
+                         << open.liveStreams << ", playbacks " << open.playbacks
+                         << "; none is closed";
+    }
     return sdk::cleanup();
 }
 

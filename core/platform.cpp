@@ -5,6 +5,7 @@
 #include <ctime>
 
 #if defined(_WIN32)
+#include <process.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -49,7 +50,11 @@ UtcTime fromTm(const std::tm& tm, int millisecond) {
     return time;
 }
 
+thread_local ThreadState state;
+
 }  // namespace
+
+ThreadState& threadState() noexcept { return state; }
 
 void debugOutput(const char* text) { OutputDebugStringA(text); }
 
@@ -73,17 +78,21 @@ bool fromLocalTime(const LocalTime& fields, std::int64_t& seconds) {
     return true;
 }
 
-EnvironmentValue environmentText(const char* name, char* buffer, std::size_t size) {
+EnvironmentValue environmentText(const char* name, char* buffer, std::size_t size,
+                                 std::size_t* length) {
+    if (length != nullptr) *length = 0;
     if (size == 0 || size > 0x7FFFFFFF) return EnvironmentValue::tooLong;
     SetLastError(ERROR_SUCCESS);
-    const DWORD length = GetEnvironmentVariableA(name, buffer, static_cast<DWORD>(size));
-    // 0: not set, or set to an empty text; size or more: it did not fit.
-    if (length == 0) {
+    const DWORD got = GetEnvironmentVariableA(name, buffer, static_cast<DWORD>(size));
+    // 0: not set, or set to an empty text; size or more: it did not fit, and
+    // got is the size it needs, the terminator included.
+    if (got == 0) {
         buffer[0] = '\0';
         return GetLastError() == ERROR_SUCCESS ? EnvironmentValue::copied
                                                : EnvironmentValue::missing;
     }
-    return length < size ? EnvironmentValue::copied : EnvironmentValue::tooLong;
+    if (length != nullptr) *length = got < size ? got : got - 1;
+    return got < size ? EnvironmentValue::copied : EnvironmentValue::tooLong;
 }
 
 UtcTime utcNow() {
@@ -170,6 +179,46 @@ void AppendFile::close() {
     regular = false;
 }
 
+static_assert(sizeof(SRWLOCK) == sizeof(void*) && sizeof(CONDITION_VARIABLE) == sizeof(void*),
+              "the lock and the condition keep their state in one pointer");
+
+void Mutex::lock() noexcept { AcquireSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&lockState)); }
+void Mutex::unlock() noexcept { ReleaseSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&lockState)); }
+
+void Condition::wait(Mutex& mutex) noexcept {
+    SleepConditionVariableSRW(reinterpret_cast<PCONDITION_VARIABLE>(&conditionState),
+                              reinterpret_cast<PSRWLOCK>(&mutex.lockState), INFINITE, 0);
+}
+void Condition::wakeAll() noexcept {
+    WakeAllConditionVariable(reinterpret_cast<PCONDITION_VARIABLE>(&conditionState));
+}
+
+namespace {
+unsigned __stdcall threadEntry(void* entry) {
+    reinterpret_cast<void (*)()>(entry)();
+    return 0;
+}
+}  // namespace
+
+bool Thread::start(void (*entry)()) noexcept {
+    if (started) return false;
+    // The runtime's own start, so that its per-thread data is set up.
+    const std::uintptr_t created =
+        _beginthreadex(nullptr, 0, threadEntry, reinterpret_cast<void*>(entry), 0, nullptr);
+    if (created == 0) return false;
+    handle = reinterpret_cast<void*>(created);
+    started = true;
+    return true;
+}
+
+void Thread::join() noexcept {
+    if (!started) return;
+    WaitForSingleObject(static_cast<HANDLE>(handle), INFINITE);
+    CloseHandle(static_cast<HANDLE>(handle));
+    handle = nullptr;
+    started = false;
+}
+
 bool replaceFile(const char* from, const char* to, std::uint32_t& error) {
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return true;
     error = GetLastError();
@@ -200,14 +249,17 @@ bool fromLocalTime(const LocalTime& fields, std::int64_t& seconds) {
     return true;
 }
 
-EnvironmentValue environmentText(const char* name, char* buffer, std::size_t size) {
+EnvironmentValue environmentText(const char* name, char* buffer, std::size_t size,
+                                 std::size_t* length) {
+    if (length != nullptr) *length = 0;
     if (size == 0) return EnvironmentValue::tooLong;
     const char* value = std::getenv(name);
     buffer[0] = '\0';
     if (value == nullptr) return EnvironmentValue::missing;
-    const std::size_t length = std::strlen(value);
-    if (length >= size) return EnvironmentValue::tooLong;
-    std::memcpy(buffer, value, length + 1);
+    const std::size_t valueLength = std::strlen(value);
+    if (length != nullptr) *length = valueLength;
+    if (valueLength >= size) return EnvironmentValue::tooLong;
+    std::memcpy(buffer, value, valueLength + 1);
     return EnvironmentValue::copied;
 }
 
@@ -269,6 +321,35 @@ void AppendFile::close() {
     handle = closed;
     bytes = 0;
     regular = false;
+}
+
+void Mutex::lock() noexcept { pthread_mutex_lock(&lockState); }
+void Mutex::unlock() noexcept { pthread_mutex_unlock(&lockState); }
+
+void Condition::wait(Mutex& mutex) noexcept {
+    pthread_cond_wait(&conditionState, &mutex.lockState);
+}
+void Condition::wakeAll() noexcept { pthread_cond_broadcast(&conditionState); }
+
+namespace {
+void* threadEntry(void* entry) {
+    reinterpret_cast<void (*)()>(entry)();
+    return nullptr;
+}
+}  // namespace
+
+bool Thread::start(void (*entry)()) noexcept {
+    if (started) return false;
+    if (pthread_create(&handle, nullptr, threadEntry, reinterpret_cast<void*>(entry)) != 0)
+        return false;
+    started = true;
+    return true;
+}
+
+void Thread::join() noexcept {
+    if (!started) return;
+    pthread_join(handle, nullptr);
+    started = false;
 }
 
 bool replaceFile(const char* from, const char* to, std::uint32_t& error) {

@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
+
 namespace zv {
 
 // Whether the runtime's formatted print follows C99 ("%lld", every digit of
@@ -47,8 +51,10 @@ enum class EnvironmentValue { missing, copied, tooLong };
 
 // Copies the value of an environment variable of this process, terminated,
 // into the buffer. On Windows the process block is read (what
-// SetEnvironmentVariableA set), not the runtime's copy.
-EnvironmentValue environmentText(const char* name, char* buffer, std::size_t size);
+// SetEnvironmentVariableA set), not the runtime's copy. `length`, if given,
+// receives the value's length in bytes, also of one too long to copy.
+EnvironmentValue environmentText(const char* name, char* buffer, std::size_t size,
+                                 std::size_t* length = nullptr);
 
 // The calendar fields of the current moment in UTC, to the millisecond.
 struct UtcTime {
@@ -106,6 +112,90 @@ private:
     std::uint32_t error = 0;
     bool regular = false;
 };
+
+// A lock of the plug-in's own, not reentrant. Constant-initialised: a
+// global one needs nothing to run when the library loads.
+class Mutex {
+public:
+    constexpr Mutex() = default;
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
+
+    void lock() noexcept;
+    void unlock() noexcept;
+
+private:
+    friend class Condition;
+#if defined(_WIN32)
+    void* lockState = nullptr;  // an SRWLOCK
+#else
+    pthread_mutex_t lockState = PTHREAD_MUTEX_INITIALIZER;
+#endif
+};
+
+class MutexLock {
+public:
+    explicit MutexLock(Mutex& held) noexcept : mutex(held) { mutex.lock(); }
+    ~MutexLock() { mutex.unlock(); }
+    MutexLock(const MutexLock&) = delete;
+    MutexLock& operator=(const MutexLock&) = delete;
+
+private:
+    Mutex& mutex;
+};
+
+// Threads wait here, their mutex released, until another thread wakes them.
+// Constant-initialised like Mutex.
+class Condition {
+public:
+    constexpr Condition() = default;
+    Condition(const Condition&) = delete;
+    Condition& operator=(const Condition&) = delete;
+
+    // The caller holds the mutex; it holds it again on return, which may
+    // also come without a wake: check the awaited state in a loop.
+    void wait(Mutex& mutex) noexcept;
+    void wakeAll() noexcept;
+
+private:
+#if defined(_WIN32)
+    void* conditionState = nullptr;  // a CONDITION_VARIABLE
+#else
+    pthread_cond_t conditionState = PTHREAD_COND_INITIALIZER;
+#endif
+};
+
+// A thread of the plug-in's own, for work that must not run on the thread
+// that asked for it.
+class Thread {
+public:
+    constexpr Thread() = default;
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+    // Runs entry() on a new thread; false when the system gives none.
+    bool start(void (*entry)()) noexcept;
+    bool running() const { return started; }
+    // Waits until the thread has ended; nothing when none was started.
+    void join() noexcept;
+
+private:
+#if defined(_WIN32)
+    void* handle = nullptr;
+#else
+    pthread_t handle{};
+#endif
+    bool started = false;
+};
+
+// What the calling thread is doing inside the plug-in, one record a thread.
+struct ThreadState {
+    const char* logEntry = nullptr;   // the entry point that the field log's lines name
+    const void* logStream = nullptr;  // the stream they name (a log::StreamScope)
+    // The stream whose frame callback this thread is running, if any.
+    const void* frameCallbackStream = nullptr;
+};
+ThreadState& threadState() noexcept;
 
 // Renames a closed file, replacing what the new name held; false (with the
 // system's error code) when the system refuses.

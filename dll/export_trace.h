@@ -19,20 +19,25 @@ namespace zv {
 
 class ExportTrace {
 public:
-    explicit ExportTrace(const char* name, std::initializer_list<log::Arg> args = {}) noexcept
+    explicit ExportTrace(const char* name) noexcept
         : level(log::currentLevel()),
           entry(name, level != log::LogLevel::off),
           exportName(name),
-          recorded(record::recording()) {
+          recorded(record::recording()) {}
+
+    // The call's first line, and the arguments a recording keeps. They are
+    // formed only while tracing or recording, so that otherwise an export
+    // costs what its work costs:
+    //     if (trace.tracing()) trace.called({{"login", login}});
+    bool tracing() const { return level >= log::LogLevel::trace || recorded; }
+    void called(std::initializer_list<log::Arg> args) const noexcept {
         if (recorded)
             for (const log::Arg& arg : args)
                 if (argCount < largestArgCount) calledWith[argCount++] = arg;
-        if (level < log::LogLevel::trace) return;
-        log::Line line(log::LogLevel::trace);
-        if (args.size() == 0)
-            line << "called";
-        else
-            line << "called with " << args;
+        if (level >= log::LogLevel::trace) log::trace() << "called with " << args;
+    }
+    void called() const noexcept {
+        if (level >= log::LogLevel::trace) log::trace() << "called";
     }
     ExportTrace(const ExportTrace&) = delete;
     ExportTrace& operator=(const ExportTrace&) = delete;
@@ -83,8 +88,9 @@ private:
     log::EntryScope entry;
     const char* const exportName;
     const bool recorded;
-    log::Arg calledWith[largestArgCount];
-    std::size_t argCount = 0;
+    // Kept by called(), which the exports' const trace calls.
+    mutable log::Arg calledWith[largestArgCount];
+    mutable std::size_t argCount = 0;
 };
 
 }  // namespace zv

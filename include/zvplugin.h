@@ -92,8 +92,10 @@ enum ZvOpenStatus {
 };
 
 /* ---- Handles ---------------------------------------------------------------
- * Opaque: the plug-in allocates, fills and frees both records; the host only
- * holds their addresses and never reads, copies or frees them. */
+ * Opaque 32-bit values, never null, that name the plug-in's records; the host
+ * only holds them. A handle that is closed, never opened or of the other kind
+ * gets the result of a null handle (an error line in the field log names it),
+ * also when a later open has been given the same memory. */
 typedef struct ZvDeviceLogin ZvDeviceLogin;   /* net_login .. net_logout */
 typedef struct ZvStreamHandle ZvStreamHandle; /* an opening export .. its close */
 
@@ -156,9 +158,11 @@ ZVPLUGIN_LAYOUT_CHECK_(sizeof(void*) != 4 || offsetof(FrameDescriptor, audioData
  * frame the decoding library hands over without frame information is not
  * delivered (the stream's statistics in the field log count it).
  * While it runs, that stream's decoding waits. When net_realClose returns, no
- * callback of that stream is running and none will start. Never call
- * net_realClose from inside a frame callback: the close waits for the
- * stream's callbacks to return. */
+ * callback of that stream is running and none will start. Called from inside
+ * the stream's own frame callback, net_realClose returns at once: no frame
+ * callback of that stream starts after the running one returns, and the
+ * plug-in stops the stream on a thread of its own. It must not throw a C++
+ * exception or raise an SEH exception: neither is caught. */
 typedef void(ZV_STDCALL* ZvFrameCallback)(const FrameDescriptor* frame, void* userData);
 
 /* ---- Frame: start, stop, name ----------------------------------------------

@@ -28,7 +28,8 @@ constexpr std::int32_t lastImageType = 6;
 
 bool hasSdkStream(const StreamHandle& stream) {
     if (stream.sdkHandle >= 0) return true;
-    log::error() << "stream=" << log::address(&stream) << " holds no vendor stream: nothing sent";
+    log::error() << "stream=" << log::address(shownHandle(stream.handle))
+                 << " holds no vendor stream: nothing sent";
     return false;
 }
 

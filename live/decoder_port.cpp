@@ -1,5 +1,6 @@
 #include "live/decoder_port.h"
 
+#include "core/log/field_log.h"
 #include "core/sdk/decoder_calls.h"
 #include "live/frame_delivery.h"
 
@@ -8,6 +9,8 @@ namespace zv {
 static_assert(noDecoderPort == decoder::noPort);
 
 bool openDecoderPort(StreamHandle& stream, std::uint8_t* header, std::uint32_t headerSize) {
+    const log::StreamScope about(shownHandle(stream.handle),
+                                 stream.channel);  // the decoder's lines name no stream
     decoder::getPort(stream.decoderPort,
                      "no port was given: the header and the packets up to the next header are "
                      "dropped");
@@ -34,6 +37,7 @@ bool openDecoderPort(StreamHandle& stream, std::uint8_t* header, std::uint32_t h
 void releaseDecoderPort(StreamHandle& stream) {
     const std::int32_t port = stream.decoderPort;
     if (port == noDecoderPort) return;
+    const log::StreamScope about(shownHandle(stream.handle), stream.channel);
     decoder::stop(port);
     decoder::closeStream(port);
     decoder::freePort(port);  // no frame callback of this port runs after it

@@ -1,5 +1,6 @@
 #include "live/frame_delivery.h"
 
+#include "core/platform.h"
 #include "core/recorder/field_recording.h"
 #include "core/stream_handle.h"
 
@@ -79,7 +80,7 @@ void ZV_VENDOR_CALL onDecodedFrame(std::int32_t port, char* data, std::int32_t s
     if (user == nullptr) return;
     StreamHandle& stream = *static_cast<StreamHandle*>(user);
     const ZvFrameCallback frameCallback = stream.frameCallback;
-    if (frameCallback == nullptr) return;
+    if (frameCallback == nullptr || stream.framesEnded) return;
     FrameCounts& counts = stream.frameCounts;
     // Without frame information there is nothing to describe: the frame is
     // dropped, and the stream's statistics count it.
@@ -89,7 +90,12 @@ void ZV_VENDOR_CALL onDecodedFrame(std::int32_t port, char* data, std::int32_t s
     }
     const FrameDescriptor frame = describeFrame(*info, data, size);
     countFrame(counts, frame.mediaKind);
+    // A close of this stream from inside the callback sees where it runs.
+    const void*& inCallback = threadState().frameCallbackStream;
+    const void* const outer = inCallback;
+    inCallback = &stream;
     frameCallback(&frame, stream.userData);
+    inCallback = outer;
 }
 
 }  // namespace zv

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "core/frame_callbacks.h"
 #include "core/log/field_log.h"
 #include "core/sdk/network_calls.h"
 #include "live/decoder_port.h"
@@ -30,16 +31,20 @@ sdk::PreviewRequest previewRequest(std::int32_t channel, void* window) {
 StreamHandle* openLive(const DeviceLogin& login, std::int32_t channel, void* window,
                        ZvFrameCallback frameCallback, std::int32_t* status, void* userData) {
     // The record is freed on every way out except the successful one.
-    std::unique_ptr<StreamHandle> stream(new (std::nothrow) StreamHandle);
+    HandleReservation slot(RecordKind::live, login.handle);
+    std::unique_ptr<StreamHandle> stream(slot.handle() != noHandle ? new (std::nothrow) StreamHandle
+                                                                   : nullptr);
     if (status != nullptr) *status = ZV_OPEN_NOTHING;
     if (stream == nullptr) {
         log::error() << "no memory for the stream record: status -1";
         return nullptr;
     }
+    stream->handle = slot.handle();
     // Everything the callbacks read is in place before the SDK can call one.
     stream->userData = userData;
     stream->window = window;
     stream->frameCallback = frameCallback;
+    stream->channel = channel;
 
     sdk::PreviewRequest request = previewRequest(channel, window);
     stream->sdkHandle = sdk::realPlay(login.sdkUserId, request, nullptr, nullptr,
@@ -49,15 +54,20 @@ StreamHandle* openLive(const DeviceLogin& login, std::int32_t channel, void* win
         return nullptr;
     }
     if (frameCallback != nullptr) {
+        decodedStreamOpened();
         sdk::setRealDataCallback(stream->sdkHandle, onStreamData, stream.get(),
                                  "the vendor library plays the stream without decoding: no frame "
                                  "reaches the host");
     }
-    log::info() << "opened live stream=" << log::address(stream.get()) << " of channel " << channel
-                << " for login=" << log::address(&login) << ": play handle " << stream->sdkHandle
+    // The record's address is the callbacks' user value in the vendor calls' lines.
+    log::info() << "opened live stream=" << log::address(shownHandle(stream->handle)) << " (record "
+                << log::address(stream.get()) << ") of channel " << channel
+                << " for login=" << log::address(shownHandle(login.handle)) << ": play handle "
+                << stream->sdkHandle
                 << (frameCallback != nullptr ? ", decoded for the frame callback"
                                              : ", drawn by the vendor library alone");
     if (status != nullptr) *status = ZV_OPEN_DONE;
+    slot.publish(stream.get());
     return stream.release();
 }
 
@@ -72,9 +82,11 @@ void closeLive(StreamHandle& stream) {
     releaseDecoderPort(stream);
     // Both callback threads are done with the record: their counts can be read.
     if (stream.frameCallback != nullptr) writeStatistics(stream);
-    log::info() << "closed live stream=" << log::address(&stream) << " (play handle "
-                << stream.sdkHandle << ")";
+    log::info() << "closed live stream=" << log::address(shownHandle(stream.handle))
+                << " (play handle " << stream.sdkHandle << ")";
+    const bool decoded = stream.frameCallback != nullptr;
     delete &stream;
+    if (decoded) decodedStreamFreed();
 }
 
 }  // namespace zv

@@ -9,8 +9,8 @@ void writeStatistics(const StreamHandle& stream) {
     if (!line.active()) return;
     const PacketCounts& packets = stream.packetCounts;
     const FrameCounts& frames = stream.frameCounts;
-    line << "statistics of stream=" << log::address(&stream) << ": packets " << packets.packets
-         << " (" << packets.bytes << " bytes), headers " << packets.headers
+    line << "statistics of stream=" << log::address(shownHandle(stream.handle)) << ": packets "
+         << packets.packets << " (" << packets.bytes << " bytes), headers " << packets.headers
          << ", dropped without a decoder port " << packets.droppedWithoutPort
          << ", decoder refusals " << packets.decoderRefusals << ", longest wait "
          << packets.longestWaitUs / 1000 << ".";

@@ -15,11 +15,14 @@ StreamHandle* openPlayback(const DeviceLogin& login, const char* channel, std::u
                            std::uint32_t endTime, void* window, ZvFrameCallback frameCallback,
                            void* userData) {
     // The record is freed on every way out except the successful one.
-    std::unique_ptr<StreamHandle> stream(new (std::nothrow) StreamHandle);
+    HandleReservation slot(RecordKind::playback, login.handle);
+    std::unique_ptr<StreamHandle> stream(slot.handle() != noHandle ? new (std::nothrow) StreamHandle
+                                                                   : nullptr);
     if (stream == nullptr) {
         log::error() << "no memory for the stream record";
         return nullptr;
     }
+    stream->handle = slot.handle();
     stream->window = window;
     stream->frameCallback = frameCallback;
     stream->userData = userData;
@@ -35,21 +38,23 @@ StreamHandle* openPlayback(const DeviceLogin& login, const char* channel, std::u
     // Starts the playback just opened; a failure here still leaves it open.
     sdk::playBackControl(stream->sdkHandle, sdk::playbackStart, "the playback stays open");
     if (log::Line line = log::info(); line.active()) {
-        line << "opened playback stream=" << log::address(stream.get()) << " of channel "
-             << channelNumber << " for login=" << log::address(&login) << " from ";
+        line << "opened playback stream=" << log::address(shownHandle(stream->handle))
+             << " of channel " << channelNumber
+             << " for login=" << log::address(shownHandle(login.handle)) << " from ";
         log::writeUtc(line.text(), startTime);
         line << " to ";
         log::writeUtc(line.text(), endTime);
         line << ": playback handle " << stream->sdkHandle;
     }
+    slot.publish(stream.get());
     return stream.release();
 }
 
 void closePlayback(StreamHandle& stream) {
     log::flushRepeats();
     if (stream.sdkHandle >= 0) sdk::stopPlayBack(stream.sdkHandle);
-    log::info() << "closed playback stream=" << log::address(&stream) << " (playback handle "
-                << stream.sdkHandle << ")";
+    log::info() << "closed playback stream=" << log::address(shownHandle(stream.handle))
+                << " (playback handle " << stream.sdkHandle << ")";
     delete &stream;
 }
 

@@ -11,7 +11,8 @@ namespace {
 
 bool usable(const StreamHandle& stream) {
     if (stream.sdkHandle >= 0) return true;
-    log::error() << "stream=" << log::address(&stream) << " holds no vendor playback: nothing sent";
+    log::error() << "stream=" << log::address(shownHandle(stream.handle))
+                 << " holds no vendor playback: nothing sent";
     return false;
 }
 

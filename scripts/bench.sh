@@ -7,9 +7,10 @@
 #
 # Then the 32-bit product: the DLL of this tree (build/bench/win32) and the
 # one of commit a358775, the 1.0 release (build/bench/baseline), both built
-# with mingw-w64, timed side by side under Wine by bench_catalogue_dll.exe;
-# its table is printed and added to build/bench/results.md. --no-wine, as the
-# first argument, leaves this part out.
+# with mingw-w64, timed side by side under Wine by bench_catalogue_dll.exe
+# (the catalogue) and bench_export_dll.exe (the exports' own cost with the
+# log off); their tables are printed and added to build/bench/results.md.
+# --no-wine, as the first argument, leaves this part out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 wine_part=1
@@ -47,11 +48,11 @@ if [ $found -eq 0 ]; then
 fi
 [ $wine_part -eq 1 ] || exit 0
 
-echo "==== bench_catalogue_dll (32-bit, under Wine)"
+echo "==== bench_catalogue_dll and bench_export_dll (32-bit, under Wine)"
 windows=$build/win32
 cmake -S . -B "$windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$windows" --target zvPlugin bench_catalogue_dll
+cmake --build "$windows" --target zvPlugin bench_catalogue_dll bench_export_dll
 
 # The released DLL, from that commit's files in a folder of their own. Only
 # the DLL is built: it takes the stand-ins that the benchmark program loads
@@ -82,6 +83,11 @@ wine_run=$PWD/tests/support/wine_run.py
 table=$(cd "$windows" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d" \
   python3 "$wine_run" --closing 'Goals: .*' -- \
   bench_catalogue_dll.exe "new=$new_dll" "$baseline_commit=$old_dll")
+# The log stays off for the exports' costs, whatever the caller's environment.
+exports=$(cd "$windows" && env -u ZV_LOG -u ZV_LOG_FILE -u ZV_LOG_MAX_KB \
+  WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d" \
+  python3 "$wine_run" --closing 'Goal: .*' -- \
+  bench_export_dll.exe "new=$new_dll" "$baseline_commit=$old_dll")
 load_after=$(uptime)
 section="## 32-bit DLL under Wine
 
@@ -89,6 +95,11 @@ This tree ($commit) as new, against the DLL of $baseline_commit; rows/s over
 interleaved rounds, and the shortest and longest single call.
 
 $table
+
+The exports' own cost with the field log off, nanoseconds a call (median of
+the rounds); the goal is at most 1.3 x $baseline_commit's for each:
+
+$exports
 
 Machine load before: $load_before
 Machine load after: $load_after"

@@ -1,8 +1,16 @@
 #include "core/log/call_args.h"
 
+#include "core/log/address_text.h"
+
 namespace zv::log {
 
 Arg Arg::secret(const char* argName) { return Arg(argName, Kind::secret); }
+
+Arg Arg::deviceAddress(const char* argName, const char* address) {
+    Arg arg(argName, Kind::deviceAddress);
+    arg.text = address;
+    return arg;
+}
 
 Arg Arg::fields(const char* argName, const void* record, Fields fields, std::size_t size,
                 RecordUse use, SecretBytes secret) {
@@ -32,6 +40,7 @@ void Arg::appendTo(LineText& line) const {
     case Kind::buffer: line.address(record); break;
     case Kind::text: line.quoted(text); break;
     case Kind::secret: line.text(secretMask); break;
+    case Kind::deviceAddress: writeDeviceAddress(line, text); break;
     case Kind::fields:
         if (record == nullptr) {
             line.text("null");

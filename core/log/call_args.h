@@ -29,7 +29,16 @@ struct SecretBytes {
 
 class Arg {
 public:
-    enum class Kind { signedNumber, unsignedNumber, address, text, secret, fields, buffer };
+    enum class Kind {
+        signedNumber,
+        unsignedNumber,
+        address,
+        text,
+        secret,
+        deviceAddress,
+        fields,
+        buffer
+    };
 
     // Writes a record's named fields, without the braces.
     using Fields = void (*)(LineText& line, const void* record);
@@ -60,6 +69,8 @@ public:
 
     // The mask in place of the value.
     static Arg secret(const char* argName);
+    // A device address: its scheme, host and port (core/log/address_text.h).
+    static Arg deviceAddress(const char* argName, const char* address);
     // {field=value, ...}, or null for no record; `size` bytes long.
     static Arg fields(const char* argName, const void* record, Fields fields, std::size_t size,
                       RecordUse use = RecordUse::passed, SecretBytes secret = {});

@@ -5,13 +5,14 @@
 // first net_init or the first event, whichever comes first.
 //
 // With logging off an event costs one relaxed read of the level. A line is
-// formatted on the caller's stack and written in one call; only the write
-// takes a lock. Nothing here allocates or throws.
+// formatted on the caller's stack and written in one call; only its time and
+// the write take a lock. Nothing here allocates or throws.
 //
 //     log::error() << "code " << code << " is not a pan-tilt-zoom code";
 //     log::info() << "logged in to " << log::quoted(host) << " port " << port;
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <type_traits>
 
@@ -46,28 +47,65 @@ void apply(const LogSettings& settings) noexcept;
 
 // Writes the count of repeated lines held back, when a record closes.
 void flushRepeats() noexcept;
+// The same when the library is unloaded or the process ends.
+void flushAtExit() noexcept;
 
 // The entry point that lines name: the export being run, or the callback,
 // on this thread. Lines written outside any scope name "plug-in".
 // A scope made while logging is off touches nothing.
 class EntryScope {
 public:
-    EntryScope(const char* entry, bool loggingOn) noexcept;
-    ~EntryScope();
+    EntryScope(const char* entry, bool loggingOn) noexcept : active(loggingOn) {
+        if (active) enter(entry);
+    }
+    ~EntryScope() {
+        if (active) leave();
+    }
     EntryScope(const EntryScope&) = delete;
     EntryScope& operator=(const EntryScope&) = delete;
 
 private:
+    void enter(const char* entry) noexcept;
+    void leave() noexcept;
+
     const char* previous = nullptr;
     bool active;
 };
 const char* currentEntry() noexcept;
+
+// The stream that the lines written on this thread meanwhile are about, for
+// lines whose entry point does not name it (the decoder's): they read
+// "ENTRY: stream=HANDLE of channel N: MESSAGE". Touches nothing while
+// logging is off.
+class StreamScope {
+public:
+    StreamScope(const void* handle, std::int32_t channel) noexcept;
+    ~StreamScope();
+    StreamScope(const StreamScope&) = delete;
+    StreamScope& operator=(const StreamScope&) = delete;
+
+    const void* const handle;
+    const std::int32_t channel;
+
+private:
+    const StreamScope* previous = nullptr;
+    bool active;
+};
 
 struct Quoted {
     const char* text;
 };
 // An outside text (the host's, the device's) in quotation marks, escaped.
 inline Quoted quoted(const char* text) { return {text}; }
+
+// A device address, or a host taken from one, with what may be secret
+// masked (core/log/address_text.h).
+struct DeviceAddress {
+    const char* text;
+    bool hostOnly;
+};
+inline DeviceAddress deviceAddress(const char* text) { return {text, false}; }
+inline DeviceAddress deviceHost(const char* host) { return {host, true}; }
 
 struct Address {
     const void* pointer;
@@ -102,6 +140,7 @@ public:
         return *this;
     }
     Line& operator<<(const Quoted& text);
+    Line& operator<<(const DeviceAddress& address);
     Line& operator<<(const Address& pointer);
     // name=value
     Line& operator<<(const Arg& arg);
@@ -112,6 +151,7 @@ private:
     void begin(LogLevel level, const char* entry);
 
     LineText line;
+    std::uint64_t thread = 0;
     std::size_t bodyFrom = 0;
     std::size_t headSize = 0;
     bool isActive = false;

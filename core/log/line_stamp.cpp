@@ -1,5 +1,7 @@
 #include "core/log/line_stamp.h"
 
+#include <cstring>
+
 #include "core/platform.h"
 
 namespace zv::log {
@@ -15,13 +17,30 @@ void writeCalendar(LineText& line, const UtcTime& time) {
     line.padded(static_cast<std::uint64_t>(time.second), 2);
 }
 
-}  // namespace
-
-void writeStamp(LineText& line) {
+void writeTime(LineText& line) {
     const UtcTime now = utcNow();
     writeCalendar(line, now);
-    line.text(".").padded(static_cast<std::uint64_t>(now.millisecond), 3).text("Z ");
-    line.unsignedNumber(currentThreadId()).text(" ");
+    line.text(".").padded(static_cast<std::uint64_t>(now.millisecond), 3).text("Z");
+}
+
+}  // namespace
+
+void writeStamp(LineText& line) { writeStamp(line, currentThreadId()); }
+
+void writeStamp(LineText& line, std::uint64_t thread) {
+    writeTime(line);
+    line.text(" ").unsignedNumber(thread).text(" ");
+}
+
+void writeStampWithoutTime(LineText& line, std::uint64_t thread) {
+    line.text("0000-00-00T00:00:00.000Z ").unsignedNumber(thread).text(" ");
+}
+
+void setTime(LineText& line) {
+    LineText time;
+    writeTime(time);
+    if (time.size() == timeSize && line.size() >= timeSize)
+        std::memcpy(line.time(), time.data(), timeSize);
 }
 
 void writeUtc(LineText& line, std::int64_t seconds) {

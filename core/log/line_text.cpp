@@ -27,6 +27,8 @@ void LineText::put(const char* bytes, std::size_t count) {
     used += count;
 }
 
+std::size_t LineText::escapedSize(unsigned char byte) { return needsEscape(byte) ? 4 : 1; }
+
 void LineText::putByte(unsigned char byte) {
     if (!needsEscape(byte)) {
         const char plain = static_cast<char>(byte);
@@ -50,24 +52,29 @@ LineText& LineText::text(const char* bytes, std::size_t size) {
 }
 
 LineText& LineText::quoted(const char* bytes) {
-    if (bytes == nullptr) {
-        put("null", 4);
-        return *this;
-    }
-    put("\"", 1);
-    text(bytes);
-    put("\"", 1);
-    return *this;
+    return quoted(bytes, bytes != nullptr ? std::strlen(bytes) : 0);
 }
 
 LineText& LineText::quoted(const char* bytes, std::size_t size) {
+    return quoted(bytes, size, size);
+}
+
+LineText& LineText::quoted(const char* bytes, std::size_t size, std::size_t fullSize) {
     if (bytes == nullptr) {
         put("null", 4);
         return *this;
     }
     put("\"", 1);
-    text(bytes, size);
+    std::size_t shown = 0;
+    std::size_t escaped = 0;
+    for (; shown < size && !cut; ++shown) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[shown]);
+        escaped += escapedSize(byte);
+        if (escaped > quotedCap) break;
+        putByte(byte);
+    }
     put("\"", 1);
+    if (shown < fullSize) text("[cut, ").unsignedNumber(fullSize).text(" bytes]");
     return *this;
 }
 

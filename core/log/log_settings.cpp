@@ -38,8 +38,10 @@ LogSettings settingsFrom(const char* level, const char* filePath, const char* ma
     if (maxKb != nullptr && !parseWholeNumber(maxKb, largestMaxKb, kilobytes)) return settings;
     if (filePath != nullptr && *filePath != '\0') {
         const std::size_t length = std::strlen(filePath);
-        if (length + sizeof(".1") > pathCapacity) return settings;
-        std::memcpy(settings.filePath, filePath, length + 1);
+        if (length > longestPath)
+            settings.tooLongPathSize = length;
+        else
+            std::memcpy(settings.filePath, filePath, length + 1);
     }
     settings.maxBytes = kilobytes * 1024;
     settings.level = wanted;
@@ -50,15 +52,20 @@ LogSettings settingsFromEnvironment() {
     char level[16];
     char path[pathCapacity];
     char maxKb[32];
+    std::size_t pathLength = 0;
     const EnvironmentValue levelValue = environmentText(levelSetting, level, sizeof level);
-    const EnvironmentValue pathValue = environmentText(fileSetting, path, sizeof path);
+    const EnvironmentValue pathValue = environmentText(fileSetting, path, sizeof path, &pathLength);
     const EnvironmentValue maxKbValue = environmentText(maxKbSetting, maxKb, sizeof maxKb);
-    // A value too long to hold is no level, no path that can be kept, no size.
-    if (levelValue != EnvironmentValue::copied || pathValue == EnvironmentValue::tooLong ||
-        maxKbValue == EnvironmentValue::tooLong)
+    // A level or size too long to hold is none; a path too long to hold is
+    // one the log cannot use.
+    if (levelValue != EnvironmentValue::copied || maxKbValue == EnvironmentValue::tooLong)
         return settingsFrom(nullptr, nullptr, nullptr);
-    return settingsFrom(level, pathValue == EnvironmentValue::copied ? path : nullptr,
-                        maxKbValue == EnvironmentValue::copied ? maxKb : nullptr);
+    LogSettings settings =
+        settingsFrom(level, pathValue == EnvironmentValue::copied ? path : nullptr,
+                     maxKbValue == EnvironmentValue::copied ? maxKb : nullptr);
+    if (pathValue == EnvironmentValue::tooLong && settings.level != LogLevel::off)
+        settings.tooLongPathSize = pathLength;
+    return settings;
 }
 
 }  // namespace zv::log

@@ -20,6 +20,18 @@ void LogSink::configure(const LogSettings& settings) noexcept {
     lastBodySize = 0;
     maxBytes = settings.maxBytes;
     nextRotationTry = 0;
+    repeatIntervalUs = std::int64_t{settings.repeatIntervalMs} * 1000;
+    steadyClock = settings.steadyClock;
+    if (settings.tooLongPathSize != 0) {
+        LineText notice;
+        writeStamp(notice);
+        notice.text(sinkPart).text("the file path of ").unsignedNumber(settings.tooLongPathSize);
+        notice.text(" bytes is too long (at most ").unsignedNumber(longestPath);
+        notice.text("): the lines go to the debugger output");
+        notice.finish();
+        debugOutput(notice.data());
+        return;
+    }
     if (settings.filePath[0] == '\0') return;
     const std::size_t length = std::strlen(settings.filePath);
     std::memcpy(path, settings.filePath, length + 1);
@@ -42,20 +54,35 @@ void LogSink::useDebuggerOutput(const char* why) {
     debugOutput(notice.data());
 }
 
-void LogSink::write(const LineText& line, std::size_t bodyFrom, std::size_t headSize) noexcept {
+std::int64_t LogSink::now() const {
+    return steadyClock != nullptr ? steadyClock() : steadyMicroseconds();
+}
+
+void LogSink::write(LineText& line, std::size_t bodyFrom, std::size_t headSize,
+                    std::uint64_t thread) noexcept {
     const char* body = line.data(bodyFrom);
     const std::size_t bodySize = line.size() - bodyFrom;
     std::lock_guard<std::mutex> lock(mutex);
-    if (bodySize == lastBodySize && std::memcmp(body, lastBody, bodySize) == 0) {
+    const std::int64_t nowUs = now();
+    const bool repeated = thread == lastThread && bodySize == lastBodySize &&
+                          std::memcmp(body, lastBody, bodySize) == 0;
+    if (repeated && nowUs - lastWrittenUs < repeatIntervalUs) {
         ++repeats;
-        std::memcpy(lastRepeatTime, line.data(), std::min(timeSize, bodyFrom));
+        setTime(line);
+        std::memcpy(lastRepeatTime, line.data(), timeSize);
         return;
     }
+    // A different line, or one repeated for an interval: the count so far
+    // first, then the line itself.
     writeRepeatCount();
+    setTime(line);
     emit(line);
+    lastWrittenUs = nowUs;
+    if (repeated) return;
     std::memcpy(lastBody, body, bodySize);
     lastBodySize = bodySize;
     lastHeadSize = headSize;
+    lastThread = thread;
 }
 
 void LogSink::flushRepeats() noexcept {
@@ -64,10 +91,23 @@ void LogSink::flushRepeats() noexcept {
     lastBodySize = 0;  // a repeat after this starts a new count
 }
 
+void LogSink::flushAtExit() noexcept {
+    constexpr int tries = 50;
+    for (int i = 0; i < tries; ++i) {
+        if (mutex.try_lock()) {
+            writeRepeatCount();
+            lastBodySize = 0;
+            mutex.unlock();
+            return;
+        }
+        sleepMs(1);
+    }
+}
+
 void LogSink::writeRepeatCount() {
     if (repeats == 0) return;
     LineText count;
-    writeStamp(count);
+    writeStamp(count, lastThread);
     count.text(lastBody, lastHeadSize).text("the line above came ").unsignedNumber(repeats);
     count.text(repeats == 1 ? " more time, the last at " : " more times, the last at ");
     count.text(lastRepeatTime, timeSize);

@@ -1,9 +1,12 @@
 #pragma once
 // Where the field log's lines go: a file (with its size cap) or the debugger
-// output, one write per line. The lock is held only while a line is compared
-// with the one before and written. Lines whose level, entry point and message equal
-// the line written just before are not written again; one line with their
-// count follows when a different line comes or flushRepeats() is called.
+// output, one write per line. The lock is held only while a line gets its
+// time, is compared with the one before and is written, so the times of the
+// lines are in order. A line of the same thread whose level, entry point and message
+// equal the line written just before is not written again; one line with the
+// count, under that thread's number, follows when a different line comes,
+// flushRepeats() is called, or a repeat comes a repeat interval or more after
+// the line was written (then that repeat is written whole again after it).
 //
 // Rotation: a line that would take the file past its cap first renames the
 // file to PATH.1 (replacing an older one) and starts a new file. When the
@@ -27,13 +30,19 @@ public:
     // output, after a line there that says so.
     void configure(const LogSettings& settings) noexcept;
 
-    // Writes one finished line. Its body, which repeats are compared by,
+    // Writes one finished line of the given thread, its time set here
+    // (writeStampWithoutTime). Its body, which repeats are compared by,
     // begins at bodyFrom; its first headSize bytes from there are the level
     // and the entry point.
-    void write(const LineText& line, std::size_t bodyFrom, std::size_t headSize) noexcept;
+    void write(LineText& line, std::size_t bodyFrom, std::size_t headSize,
+               std::uint64_t thread) noexcept;
 
     // Writes the count of the repeats held back, if there are any.
     void flushRepeats() noexcept;
+    // The same when the library is unloaded or the process ends, when a
+    // thread that the system ended may still hold the lock: a lock that
+    // stays held is given up on, with the count.
+    void flushAtExit() noexcept;
 
 private:
     void emit(const LineText& line);
@@ -41,6 +50,7 @@ private:
     void rotate();
     void useDebuggerOutput(const char* why);
     void writeRepeatCount();
+    std::int64_t now() const;
 
     std::mutex mutex;
     bool toFile = false;
@@ -53,8 +63,12 @@ private:
     char lastBody[lineCapacity] = {};
     std::size_t lastBodySize = 0;
     std::size_t lastHeadSize = 0;
+    std::uint64_t lastThread = 0;
+    std::int64_t lastWrittenUs = 0;  // on the steady clock
     std::uint64_t repeats = 0;
     char lastRepeatTime[timeSize] = {};
+    std::int64_t repeatIntervalUs = std::int64_t{defaultRepeatIntervalMs} * 1000;
+    std::int64_t (*steadyClock)() = nullptr;
 };
 
 }  // namespace zv::log

@@ -3,10 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <new>
-#include <thread>
 
+#include "core/log/address_text.h"
 #include "core/log/field_log.h"
 #include "core/platform.h"
 #include "core/recorder/record_ring.h"
@@ -32,13 +30,13 @@ constexpr char producer[] = "zvPlugin " ZV_PRODUCT_VERSION;
 constexpr char writerEntry[] = "recording writer";
 
 // Constant-initialised: nothing runs when the library loads. The ring and
-// the writer's thread object are made at the first recording's start; the
-// ring stays for the process, so that an event racing the end of a
-// recording never writes into freed memory.
-std::mutex controlMutex;  // settings, start and finish
+// the writer's batch are made at the first recording's start; the ring
+// stays for the process, so that an event racing the end of a recording
+// never writes into freed memory.
+Mutex controlMutex;  // settings, start and finish
 RecordSettings settings;
 RecordRing* ring = nullptr;
-std::thread* writer = nullptr;
+Thread writer;
 std::uint8_t* batch = nullptr;
 AppendFile file;
 char activePath[pathCapacity] = {};
@@ -47,10 +45,16 @@ std::int64_t startUs = 0;
 std::atomic<int> inFlight{0};  // events between their state check and their publish
 std::atomic<bool> stopWanted{false};
 std::atomic<bool> stalled{false};
+std::atomic<bool> endedForGood{false};  // by the cap or a refused write
 std::atomic<std::uint64_t> packetsLeftOut{0};
 std::atomic<std::uint64_t> recordsLeftOut{0};
 
 std::uint64_t now() { return static_cast<std::uint64_t>(steadyMicroseconds() - startUs); }
+
+// Where an event may start a recording: a host thread's may, a vendor
+// thread's (a packet, a frame) never, since a start takes the lock,
+// allocates and opens the file. Recordings start in net_init anyway.
+enum class Starts { recording, never };
 
 // Holds an event's place in the running recording, or fails. While an
 // event holds one, finish() waits before it stops the writer; the first
@@ -58,7 +62,7 @@ std::uint64_t now() { return static_cast<std::uint64_t>(steadyMicroseconds() - s
 // may hold the lock it takes).
 class EventSlot {
 public:
-    EventSlot() noexcept {
+    explicit EventSlot(Starts starts) noexcept {
         for (int attempt = 0; attempt < 2; ++attempt) {
             inFlight.fetch_add(1);
             if (detail::state.load() == detail::running) {
@@ -66,7 +70,7 @@ public:
                 return;
             }
             inFlight.fetch_sub(1);
-            if (!startIfArmed()) return;
+            if (starts == Starts::never || !startIfArmed()) return;
         }
     }
     ~EventSlot() {
@@ -92,7 +96,8 @@ void put(RecordKind kind, std::uint64_t timeUs, const Event& event,
         leftOutCount.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    recording::frameRecord(room.bytes, size, kind, timeUs, event);
+    // The writer adds the checksum: its cost stays off this thread.
+    recording::frameUnsealed(room.bytes, size, kind, timeUs, event);
     ring->publish(room, static_cast<std::uint32_t>(size));
 }
 
@@ -125,7 +130,7 @@ private:
     void end(recording::EndReason reason);
 
     std::size_t batched = 0;
-    std::uint64_t written = 0;  // to the file, the file header included
+    std::uint64_t written = 0;  // the file's size
     std::uint64_t packetsNoted = 0;
     bool failed = false;
     bool atCap = false;
@@ -201,14 +206,16 @@ void Writer::end(recording::EndReason reason) {
 
 void Writer::run() {
     const log::EntryScope entry(writerEntry, log::enabled(log::LogLevel::error));
+    written = file.size();  // the file header and the start record
     for (;;) {
         // Read before draining: what was published before the stop is taken.
         const bool stopping = stopWanted.load();
         bool took = false;
         if (!stalled.load(std::memory_order_relaxed) || stopping) {
             std::uint32_t size = 0;
-            while (const std::uint8_t* bytes = ring->peek(size)) {
+            while (std::uint8_t* bytes = ring->peek(size)) {
                 took = true;
+                recording::addChecksum(bytes, size);
                 const bool kept = copy(bytes, size);
                 ring->release();
                 if (!kept) break;
@@ -217,10 +224,12 @@ void Writer::run() {
         }
         if (failed) {  // said in the log; nothing more is taken
             file.close();
+            endedForGood.store(true);
             detail::state.store(detail::capped);
             return;
         }
         if (atCap) {
+            endedForGood.store(true);
             detail::state.store(detail::capped);  // no more events come in
             end(recording::EndReason::cap);
             return;
@@ -238,7 +247,7 @@ void Writer::run() {
 
 bool EventSlot::startIfArmed() noexcept {
     if (detail::state.load() == detail::unread) detail::readSettings();
-    std::lock_guard<std::mutex> lock(controlMutex);
+    const MutexLock lock(controlMutex);
     const int state = detail::state.load();
     if (state == detail::running) return true;
     if (state != detail::armed) return false;
@@ -262,6 +271,7 @@ bool EventSlot::startIfArmed() noexcept {
         packetsLeftOut.store(0);
         recordsLeftOut.store(0);
         stopWanted.store(false);
+        endedForGood.store(false);
         const auto wallClock = std::chrono::duration_cast<std::chrono::microseconds>(
             std::chrono::system_clock::now().time_since_epoch());
         std::uint8_t start[64];
@@ -277,11 +287,17 @@ bool EventSlot::startIfArmed() noexcept {
             detail::state.store(detail::off);
             return false;
         }
-        writer = new std::thread([] {
-            Writer run;
-            run.run();
-        });
-    } catch (...) {  // no memory or no thread: the host goes on unrecorded
+        if (!writer.start([] {
+                Writer run;
+                run.run();
+            })) {
+            log::error() << "the recording " << log::quoted(activePath)
+                         << " gets no writer thread: nothing is recorded";
+            file.close();
+            detail::state.store(detail::off);
+            return false;
+        }
+    } catch (...) {  // no memory: the host goes on unrecorded
         log::error() << "the recording " << log::quoted(settings.path)
                      << " cannot be started: nothing is recorded";
         file.close();
@@ -294,10 +310,29 @@ bool EventSlot::startIfArmed() noexcept {
     return true;
 }
 
-recording::Argument toArgument(const log::Arg& arg) {
+// The arguments' texts that are not the caller's own: a device address as
+// the field log shows it, its secret parts masked. Room for one a call,
+// which is all any call has; another is withheld.
+struct ArgumentTexts {
+    log::LineText deviceAddress;
+    bool used = false;
+};
+
+recording::Argument toArgument(const log::Arg& arg, ArgumentTexts& texts) {
     recording::Argument out;
     out.name = arg.argName();
     switch (arg.argKind()) {
+    case log::Arg::Kind::deviceAddress:
+        if (arg.textValue() == nullptr) {
+            out.kind = recording::ArgKind::address;  // a null text
+        } else if (!texts.used) {
+            texts.used = true;
+            log::writeDeviceAddress(texts.deviceAddress, arg.textValue());
+            const log::LineText& quoted = texts.deviceAddress;  // "...", escaped
+            out.kind = recording::ArgKind::text;
+            out.bytes = std::string_view(quoted.data(1), quoted.size() - 2);
+        }
+        break;
     case log::Arg::Kind::signedNumber:
         out.kind = recording::ArgKind::signedNumber;
         out.signedValue = arg.signedNumber();
@@ -337,31 +372,29 @@ recording::Argument toArgument(const log::Arg& arg) {
 constexpr std::size_t largestArgCount = 16;
 
 std::size_t toArguments(const log::Arg* args, std::size_t count, recording::Argument* out,
-                        std::size_t room) {
+                        std::size_t room, ArgumentTexts& texts) {
     std::size_t used = 0;
-    for (std::size_t i = 0; i < count && used < room; ++i) out[used++] = toArgument(args[i]);
+    for (std::size_t i = 0; i < count && used < room; ++i) out[used++] = toArgument(args[i], texts);
     return used;
 }
 
 void finishLocked() {
-    if (writer == nullptr) return;
+    if (!writer.running()) return;
     // No event gets in after this; those in flight publish first.
-    const bool atCap = detail::state.load() == detail::capped;
     detail::state.store(detail::off);
-    while (inFlight.load() != 0) std::this_thread::yield();
+    while (inFlight.load() != 0) sleepMs(0);
     stopWanted.store(true);
-    writer->join();
-    delete writer;
-    writer = nullptr;
+    writer.join();
     stalled.store(false);
-    // A later event starts a new recording, unless the cap ended this one.
-    detail::state.store(atCap ? detail::capped : detail::armed);
+    // A later event starts a new recording, unless the cap (or a refused
+    // write) ended this one.
+    detail::state.store(endedForGood.load() ? detail::capped : detail::armed);
 }
 
 }  // namespace
 
 bool detail::readSettings() noexcept {
-    std::lock_guard<std::mutex> lock(controlMutex);
+    const MutexLock lock(controlMutex);
     if (state.load() != unread) return state.load() == armed || state.load() == running;
     settings = settingsFromEnvironment();
     state.store(settings.path[0] != '\0' ? armed : off);
@@ -371,11 +404,13 @@ bool detail::readSettings() noexcept {
 void vendorCall(recording::Library library, const char* function,
                 std::initializer_list<log::Arg> args, std::int64_t result, bool refused,
                 std::uint32_t errorCode) noexcept {
-    const EventSlot slot;
+    const EventSlot slot(Starts::recording);
     if (!slot.open()) return;
     const std::uint64_t timeUs = now();
     recording::Argument converted[largestArgCount];
-    const std::size_t count = toArguments(args.begin(), args.size(), converted, largestArgCount);
+    ArgumentTexts texts;
+    const std::size_t count =
+        toArguments(args.begin(), args.size(), converted, largestArgCount, texts);
     put(RecordKind::vendorCall, timeUs,
         recording::VendorCall{library, function, result, refused, errorCode, converted, count},
         recordsLeftOut);
@@ -383,20 +418,21 @@ void vendorCall(recording::Library library, const char* function,
 
 void exportCall(const char* function, const log::Arg* args, std::size_t argCount,
                 std::initializer_list<log::Arg> written, std::int64_t result) noexcept {
-    const EventSlot slot;
+    const EventSlot slot(Starts::recording);
     if (!slot.open()) return;
     const std::uint64_t timeUs = now();
     recording::Argument converted[largestArgCount];
-    std::size_t count = toArguments(args, argCount, converted, largestArgCount);
-    count +=
-        toArguments(written.begin(), written.size(), converted + count, largestArgCount - count);
+    ArgumentTexts texts;
+    std::size_t count = toArguments(args, argCount, converted, largestArgCount, texts);
+    count += toArguments(written.begin(), written.size(), converted + count,
+                         largestArgCount - count, texts);
     put(RecordKind::exportCall, timeUs, recording::ExportCall{function, result, converted, count},
         recordsLeftOut);
 }
 
 void streamData(bool header, std::int32_t playHandle, std::uint32_t dataType,
                 const std::uint8_t* bytes, std::uint32_t size) noexcept {
-    const EventSlot slot;
+    const EventSlot slot(Starts::never);
     if (!slot.open()) return;
     const std::uint64_t timeUs = now();  // the packet's arrival
     const recording::StreamData data{
@@ -408,19 +444,19 @@ void streamData(bool header, std::int32_t playHandle, std::uint32_t dataType,
 }
 
 void decodedFrame(const recording::DecodedFrame& frame) noexcept {
-    const EventSlot slot;
+    const EventSlot slot(Starts::never);
     if (!slot.open()) return;
     const std::uint64_t timeUs = now();
     put(RecordKind::decodedFrame, timeUs, frame, recordsLeftOut);
 }
 
 void finish() noexcept {
-    std::lock_guard<std::mutex> lock(controlMutex);
+    const MutexLock lock(controlMutex);
     finishLocked();
 }
 
 void apply(const RecordSettings& wanted) noexcept {
-    std::lock_guard<std::mutex> lock(controlMutex);
+    const MutexLock lock(controlMutex);
     finishLocked();
     settings = wanted;
     detail::state.store(settings.path[0] != '\0' ? detail::armed : detail::off);
@@ -428,8 +464,10 @@ void apply(const RecordSettings& wanted) noexcept {
 
 void stallWriter(bool stall) noexcept { stalled.store(stall); }
 
-LeftOut leftOut() noexcept { return {packetsLeftOut.load(), recordsLeftOut.load()}; }
+void drain() noexcept {
+    while (detail::state.load() == detail::running && !ring->empty()) sleepMs(1);
+}
 
-const char* recordingPath() noexcept { return activePath; }
+LeftOut leftOut() noexcept { return {packetsLeftOut.load(), recordsLeftOut.load()}; }
 
 }  // namespace zv::record

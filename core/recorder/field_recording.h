@@ -56,6 +56,8 @@ void finish() noexcept;
 // from the buffer while stalled.
 void apply(const RecordSettings& settings) noexcept;
 void stallWriter(bool stalled) noexcept;
+// Waits until the writer has taken everything recorded so far.
+void drain() noexcept;
 
 struct LeftOut {
     std::uint64_t packets = 0;
@@ -63,7 +65,5 @@ struct LeftOut {
 };
 // What the current or last recording left out.
 LeftOut leftOut() noexcept;
-// The file the current or last recording went to (empty before one started).
-const char* recordingPath() noexcept;
 
 }  // namespace zv::record

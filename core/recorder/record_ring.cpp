@@ -41,7 +41,7 @@ void RecordRing::publish(const Room& room, std::uint32_t size) noexcept {
     words[room.slot].store(size, std::memory_order_release);
 }
 
-const std::uint8_t* RecordRing::peek(std::uint32_t& size) noexcept {
+std::uint8_t* RecordRing::peek(std::uint32_t& size) noexcept {
     for (;;) {
         const std::uint32_t freed = tail.load(std::memory_order_relaxed);
         const std::uint32_t at = freed % bytesSize;

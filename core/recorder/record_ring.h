@@ -35,15 +35,18 @@ public:
     // Makes `size` bytes (at most the room's size, at least 1) of the room readable.
     void publish(const Room& room, std::uint32_t size) noexcept;
 
-    // The oldest ready bytes, or null while none are; each is released
-    // before the next is taken. Only the reader thread calls these two.
-    const std::uint8_t* peek(std::uint32_t& size) noexcept;
+    // The oldest ready bytes (the reader may change them), or null while
+    // none are; each is released before the next is taken. Only the reader
+    // thread calls these two.
+    std::uint8_t* peek(std::uint32_t& size) noexcept;
     void release() noexcept;
 
     // Empties the buffer; only while nobody writes or reads.
     void clear() noexcept;
 
     std::uint32_t capacity() const { return bytesSize; }
+    // Whether the reader has taken all the room writers took.
+    bool empty() const { return head.load() == tail.load(); }
 
 private:
     static constexpr std::uint32_t paddingFlag = 0x80000000u;

@@ -14,16 +14,19 @@ void writeFileHeader(std::uint8_t* out) noexcept {
     header.u32(0);
 }
 
-void sealRecord(std::uint8_t* out, RecordKind kind, std::uint64_t timeUs,
-                std::size_t payloadSize) noexcept {
+void writeRecordHeader(std::uint8_t* out, RecordKind kind, std::uint64_t timeUs,
+                       std::size_t payloadSize) noexcept {
     PayloadWriter header(out, recordHeaderSize);
     header.u32(static_cast<std::uint32_t>(payloadSize));
     header.u16(static_cast<std::uint16_t>(kind));
     header.u16(0);
     header.u64(timeUs);
-    const std::size_t covered = recordHeaderSize + payloadSize;
-    PayloadWriter checksum(out + covered, checksumSize);
-    checksum.u32(crc32(crcStart, out, covered));
+}
+
+void addChecksum(std::uint8_t* record, std::size_t size) noexcept {
+    const std::size_t covered = size - checksumSize;
+    PayloadWriter checksum(record + covered, checksumSize);
+    checksum.u32(crc32(crcStart, record, covered));
 }
 
 }  // namespace zv::recording

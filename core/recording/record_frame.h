@@ -17,22 +17,36 @@ constexpr std::size_t framedSize(std::size_t payloadSize) {
 // The file header, fileHeaderSize bytes.
 void writeFileHeader(std::uint8_t* out) noexcept;
 
-// Header and checksum around a payload already at out + recordHeaderSize.
-void sealRecord(std::uint8_t* out, RecordKind kind, std::uint64_t timeUs,
-                std::size_t payloadSize) noexcept;
+// The header of a record whose payload is at out + recordHeaderSize;
+// addChecksum() completes the record, maybe later, so that a thread that
+// must not be held up leaves the checksum to another.
+void writeRecordHeader(std::uint8_t* out, RecordKind kind, std::uint64_t timeUs,
+                       std::size_t payloadSize) noexcept;
+// The checksum of a record whose header and payload are in place; `size` is
+// the whole record's.
+void addChecksum(std::uint8_t* record, std::size_t size) noexcept;
 
-// The event framed as a record of its kind at `out`, when framedSize of its
-// payload fits `room`: the bytes used, or 0 when it does not fit.
+// Like frameRecord, without the checksum (see addChecksum).
 template <typename Event>
-std::size_t frameRecord(std::uint8_t* out, std::size_t room, RecordKind kind, std::uint64_t timeUs,
-                        const Event& event) {
+std::size_t frameUnsealed(std::uint8_t* out, std::size_t room, RecordKind kind,
+                          std::uint64_t timeUs, const Event& event) {
     PayloadWriter counter;
     encode(counter, event);
     const std::size_t size = framedSize(counter.size());
     if (counter.size() > largestPayload || size > room) return 0;
     PayloadWriter payload(out + recordHeaderSize, counter.size());
     encode(payload, event);
-    sealRecord(out, kind, timeUs, counter.size());
+    writeRecordHeader(out, kind, timeUs, counter.size());
+    return size;
+}
+
+// The event framed as a record of its kind at `out`, when framedSize of its
+// payload fits `room`: the bytes used, or 0 when it does not fit.
+template <typename Event>
+std::size_t frameRecord(std::uint8_t* out, std::size_t room, RecordKind kind, std::uint64_t timeUs,
+                        const Event& event) {
+    const std::size_t size = frameUnsealed(out, room, kind, timeUs, event);
+    if (size != 0) addChecksum(out, size);
     return size;
 }
 

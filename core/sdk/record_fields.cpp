@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/log/address_text.h"
+
 namespace zv::sdk {
 
 namespace {
@@ -16,7 +18,8 @@ std::size_t fieldLength(const char (&field)[size]) {
 
 void loginFields(log::LineText& line, const void* record) {
     const auto& request = *static_cast<const LoginRequest*>(record);
-    line.text("host=").quoted(request.host, fieldLength(request.host));
+    line.text("host=");
+    log::writeDeviceHost(line, request.host, fieldLength(request.host));
     line.text(", port=").unsignedNumber(request.port);
     line.text(", user=").quoted(request.userName, fieldLength(request.userName));
     line.text(", password=").text(log::secretMask);

@@ -16,6 +16,11 @@
 //   field_log_host reread RESULT   net_init, then ZV_LOG=error and
 //                                  ZV_LOG_FILE=RESULT.log set in this
 //                                  process, net_init and a refused login again
+//   field_log_host threads RESULT  8 host threads, each with a login of its
+//                                  own, probe a device that does not answer
+//                                  at once
+//   field_log_host unended RESULT  1000 refused probes, and the process ends
+//                                  without net_uninit or net_logout
 //
 // Each way RESULT.debug receives the debugger output the plug-in wrote.
 #include <atomic>
@@ -39,6 +44,7 @@
 #include "standin/zvsim.h"
 #include "tests/support/channel_device.h"
 #include "tests/support/child_process.h"
+#include "tests/support/test_passwords.h"
 #include "zvplugin.h"
 
 namespace {
@@ -53,13 +59,20 @@ char frameBytes[64] = {};
 std::atomic<int> framesSeen{0};
 void ZV_STDCALL countFrame(const FrameDescriptor*, void*) { ++framesSeen; }
 
-std::int32_t playHandleOf(ZvStreamHandle* stream) {
-    return reinterpret_cast<const zv::StreamHandle*>(stream)->sdkHandle;
+// The play handle of the decoded stream opened last, which every case hands
+// its packets to: the vendor library got it with the raw-data callback.
+std::int32_t lastPlayHandle() {
+    const auto registered = zvsim::callsOf("NET_DVR_SetRealDataCallBack");
+    return registered.empty() ? -1 : static_cast<std::int32_t>(registered.back().args[0]);
 }
 
-void deliver(ZvStreamHandle* stream, std::uint32_t type, const void* bytes, int size) {
-    zvsim_deliverPacket(playHandleOf(stream), type, bytes, size);
-    zvsim_waitPackets(playHandleOf(stream));
+void deliverTo(std::int32_t playHandle, std::uint32_t type, const void* bytes, int size) {
+    zvsim_deliverPacket(playHandle, type, bytes, size);
+    zvsim_waitPackets(playHandle);
+}
+
+void deliver(ZvStreamHandle*, std::uint32_t type, const void* bytes, int size) {
+    deliverTo(lastPlayHandle(), type, bytes, size);
 }
 
 // The port the decoder was last opened on.
@@ -251,21 +264,27 @@ ZvDeviceLogin* scriptedLogin() {
 // Logins with distinctive passwords, accepted and refused; the test looks
 // for each password in the log.
 void loginsWithPasswords() {
-    const std::vector<std::string> passwords = {
-        "Pw-Alpha-7731",
-        "Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!",  // 40 bytes: the first 16 are sent
-        std::string("\xcd\xa8Pw\xb5\xc0-gbk-93"),
-        "line\nfeed-Pw-4410",
-        "%s%n%x-Pw-5521",
-        "Exactly16-Bytes!",
-    };
-    for (const std::string& password : passwords) {
+    for (const std::string& password : testpasswords::distinctive()) {
         for (const bool refused : {false, true}) {
             if (refused) zvsim_queueResult("NET_DVR_Login_V40", -1);
             net_logout(net_login(address, "operator", password.c_str()));
         }
         net_logout(net_login("zv:/bad", "operator", password.c_str()));
     }
+}
+
+// A refused snapshot of the live stream (which it closes) and one of a
+// playback of channelText, both to fileName.
+void refusedSnapshots(ZvDeviceLogin* login, ZvStreamHandle* live, const char* fileName,
+                      const char* channelText) {
+    zvsim_queueResult("NET_DVR_CaptureJPEGPicture", 0);
+    net_realCapture(login, live, fileName, 1);
+    net_realClose(live);
+    ZvStreamHandle* playback = net_archiveOpen(login, channelText, 0, 1400000000u, 1400003600u,
+                                               nullptr, nullptr, 0, nullptr);
+    zvsim_queueResult("NET_DVR_PlayBackCaptureFile", 0);
+    net_archiveCapPic(playback, fileName);
+    net_archiveClose(playback);
 }
 
 // Texts with line feeds, control bytes, GBK bytes, backslashes and a forged
@@ -278,14 +297,7 @@ void hostileTexts() {
     net_login(forged.c_str(), user.c_str(), "secret");
     ZvStreamHandle* stream = net_realOpen(login, 1, 0, nullptr, nullptr, 0, nullptr, nullptr);
     net_realCapture(login, stream, forged.c_str(), 1);
-    zvsim_queueResult("NET_DVR_CaptureJPEGPicture", 0);
-    net_realCapture(login, stream, forged.c_str(), 1);
-    net_realClose(stream);
-    ZvStreamHandle* playback = net_archiveOpen(login, forged.c_str(), 0, 1400000000u, 1400003600u,
-                                               nullptr, nullptr, 0, nullptr);
-    zvsim_queueResult("NET_DVR_PlayBackCaptureFile", 0);
-    net_archiveCapPic(playback, forged.c_str());
-    net_archiveClose(playback);
+    refusedSnapshots(login, stream, forged.c_str(), forged.c_str());
     net_logout(login);
 }
 
@@ -314,6 +326,34 @@ void statistics() {
     frame(port, nullptr);
     frame(port, &frames[3]);
     net_realClose(stream);
+    net_logout(login);
+}
+
+// A refused snapshot of each kind to a file name of 223 GBK bytes (each
+// written \xNN): the line must still end with the result and the code.
+void longFileName() {
+    ZvDeviceLogin* login = scriptedLogin();
+    ZvStreamHandle* stream = net_realOpen(login, 1, 0, nullptr, nullptr, 0, nullptr, nullptr);
+    const std::string name = std::string(219, '\xcd') + ".jpg";
+    zvsim_setLastError(34);
+    refusedSnapshots(login, stream, name.c_str(), "1");
+    net_logout(login);
+}
+
+// Three decoded streams on channels 1 to 3, none of which gets a decoder port.
+void streamsWithoutPort() {
+    ZvDeviceLogin* login = scriptedLogin();
+    ZvStreamHandle* streams[3] = {};
+    std::int32_t playHandles[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        streams[i] = net_realOpen(login, i + 1, 0, nullptr, countFrame, 0, nullptr, nullptr);
+        playHandles[i] = lastPlayHandle();
+    }
+    zvsim_setPortLimit(0);
+    for (const std::int32_t playHandle : playHandles)
+        deliverTo(playHandle, 1, header, sizeof header);
+    zvsim_setPortLimit(500);
+    for (ZvStreamHandle* stream : streams) net_realClose(stream);
     net_logout(login);
 }
 
@@ -431,6 +471,15 @@ const std::vector<Case>& cases() {
              net_logout(login);
          }},
         {"passwords", loginsWithPasswords},
+        {"address passwords",
+         [] {
+             net_login("zv://operator:Pw-1@192.0.2.10:8000", "operator", "secret");
+             scriptChannelCount(4);
+             ZvDeviceLogin* login = net_login("zv://192.0.2.10:8000@Pw-2", "operator", "secret");
+             net_logout(login);
+         }},
+        {"long file name", longFileName},
+        {"streams without a port", streamsWithoutPort},
         {"hostile texts", hostileTexts},
         {"stop", [] { net_uninit(); }},
     };
@@ -474,6 +523,46 @@ std::string reread(const std::string& result) {
     return std::filesystem::exists(path) ? "log written\n" : "no log\n";
 }
 
+// ---- threads, unended ----------------------------------------------------
+
+constexpr int hostThreads = 8;
+constexpr int probesPerThread = 40;
+
+std::string threads() {
+    zvsim_startScript();
+    net_init();
+    zvsim_setResult("NET_DVR_GetDVRWorkState_V30", 0);
+    zvsim_setLastError(7);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> hosts;
+    for (int t = 0; t < hostThreads; ++t) {
+        hosts.emplace_back([&ready] {
+            ZvDeviceLogin* login = net_login(address, "admin", "secret");
+            ++ready;
+            while (ready.load() < hostThreads) std::this_thread::yield();
+            for (int i = 0; i < probesPerThread; ++i) net_hello(login);
+            net_logout(login);
+        });
+    }
+    for (std::thread& host : hosts) host.join();
+    net_uninit();
+    return "done\n";
+}
+
+// Held to the end, as a host that never logs out holds it.
+ZvDeviceLogin* unendedLogin = nullptr;
+
+// The count of the 999 repeats is written when the process ends.
+std::string unended() {
+    zvsim_startScript();
+    net_init();
+    ZvDeviceLogin* login = unendedLogin = scriptedLogin();
+    zvsim_setResult("NET_DVR_GetDVRWorkState_V30", 0);
+    zvsim_setLastError(7);
+    for (int i = 0; i < 1000; ++i) net_hello(login);
+    return "ended\n";
+}
+
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -482,7 +571,8 @@ void writeFile(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: field_log_host sequence|cases|reread RESULT\n");
+        std::fprintf(stderr,
+                     "usage: field_log_host sequence|cases|reread|threads|unended RESULT\n");
         return 2;
     }
     const std::string scenario = argv[1];
@@ -498,6 +588,10 @@ int main(int argc, char** argv) {
         return 0;
     } else if (scenario == "reread") {
         text = reread(result);
+    } else if (scenario == "threads") {
+        text = threads();
+    } else if (scenario == "unended") {
+        text = unended();
     } else {
         std::fprintf(stderr, "field_log_host: unknown scenario %s\n", scenario.c_str());
         return 2;

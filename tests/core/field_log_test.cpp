@@ -112,10 +112,8 @@ TEST(FieldLogTest, TheSequenceWithLoggingOffMakesTheCallsOfNoSetting) {
         {"a negative size", {{"ZV_LOG", "error"}, {"ZV_LOG_FILE", ""}, {"ZV_LOG_MAX_KB", "-5"}}},
         {"a size past 4 GiB",
          {{"ZV_LOG", "error"}, {"ZV_LOG_FILE", ""}, {"ZV_LOG_MAX_KB", "4194305"}}},
-        // Values too long to hold are not cut short, nor taken for missing
-        // (the debugger output, the default cap).
-        {"a file path too long to hold",
-         {{"ZV_LOG", "trace"}, {"ZV_LOG_FILE", (folder / std::string(1100, 'p')).string()}}},
+        // A value too long to hold is not cut short, nor taken for missing
+        // (the default cap).
         {"a size too long to hold",
          {{"ZV_LOG", "trace"}, {"ZV_LOG_FILE", ""}, {"ZV_LOG_MAX_KB", std::string(40, '1')}}},
     };
@@ -215,7 +213,7 @@ protected:
 TEST_F(FieldLogCases, EveryRunEndsAndWritesOnlyLogLines) {
     for (std::size_t level = 0; level < std::size(levels); ++level) {
         EXPECT_EQ(runs[level].run.exitCode, 0) << levels[level];
-        EXPECT_EQ(runs[level].cases.size(), 19u) << levels[level];
+        EXPECT_EQ(runs[level].cases.size(), 22u) << levels[level];
         EXPECT_TRUE(wellFormed(runs[level].run.log)) << levels[level];
     }
     EXPECT_TRUE(runs[0].run.log.empty());
@@ -254,13 +252,27 @@ TEST_F(FieldLogCases, EachCaseGivesItsLinesAtEachLevel) {
         {"catalogue_buffer_too_small", " error ", {0, 0, 0, 0}},
         {"live_refused", R"(error net_realOpen: NET_DVR_RealPlay_V40\(user=\d+, request=\{channel=3, streamType=0, linkMode=0, window=null, blocked=1, displayBufferMode=1\}, callback=null, callbackUser=null\) -> -1: refused, error 7; status 2)", {0, 1, 1, 1}},
         {"live_refused", "trace net_realOpen: returned null, status=2", {0, 0, 0, 1}},
-        {"live_opened_and_closed", "info net_realOpen: opened live stream=" + P + " of channel 2 for login=" + P + R"(: play handle \d+, drawn by the vendor library alone)", {0, 0, 1, 1}},
+        {"live_opened_and_closed", "info net_realOpen: opened live stream=" + P + R"( \(record )" + P + R"(\) of channel 2)" + " for login=" + P + R"(: play handle \d+, drawn by the vendor library alone)", {0, 0, 1, 1}},
         {"live_opened_and_closed", "info net_realClose: closed live stream=" + P + R"( \(play handle \d+\))", {0, 0, 1, 1}},
         {"live_opened_and_closed", "statistics of", {0, 0, 0, 0}},
-        {"no_decoder_port", R"(error onStreamData: PlayM4_GetPort\(givenPort=-1\) -> 0: refused; no port was given: the header and the packets up to the next header are dropped)", {0, 1, 1, 1}},
+        {"no_decoder_port", "error onStreamData: stream=" + P + R"( of channel 1: PlayM4_GetPort\(givenPort=-1\) -> 0: refused; no port was given: the header and the packets up to the next header are dropped)", {0, 1, 1, 1}},
         {"no_decoder_port", "info net_realClose: statistics of stream=" + P + R"(: packets 3 \(18 bytes\), headers 1, dropped without a decoder port 3, decoder refusals 0, longest wait 0\.000 ms, dropped at close 0; frames delivered 0 \(pictures 0, audio blocks 0, other 0\), dropped without frame information 0)", {0, 0, 1, 1}},
-        {"decoder_does_not_open", R"(error onStreamData: PlayM4_OpenStream\(port=\d+, header=)" + P + R"(, headerSize=8, bufferSize=1048576\) -> 0: refused; the port is given back; the header and the packets up to the next header are dropped)", {0, 1, 1, 1}},
-        {"decoder_does_not_open", R"(trace onStreamData: PlayM4_FreePort\(port=\d+\) -> 1)", {0, 0, 0, 1}},
+        {"decoder_does_not_open", "error onStreamData: stream=" + P + R"( of channel 1: PlayM4_OpenStream\(port=\d+, header=)" + P + R"(, headerSize=8, bufferSize=1048576\) -> 0: refused; the port is given back; the header and the packets up to the next header are dropped)", {0, 1, 1, 1}},
+        {"decoder_does_not_open", "trace onStreamData: stream=" + P + R"( of channel 1: PlayM4_FreePort\(port=\d+\) -> 1)", {0, 0, 0, 1}},
+        // Each stream's line names it: none collapses into another's.
+        {"streams_without_a_port", "error onStreamData: stream=" + P + R"( of channel 1: PlayM4_GetPort\(givenPort=-1\) -> 0: refused; no port was given: the header and the packets up to the next header are dropped)", {0, 1, 1, 1}},
+        {"streams_without_a_port", "error onStreamData: stream=" + P + R"( of channel 2: PlayM4_GetPort\(givenPort=-1\) -> 0: refused; no port)" + ".*", {0, 1, 1, 1}},
+        {"streams_without_a_port", "error onStreamData: stream=" + P + R"( of channel 3: PlayM4_GetPort\(givenPort=-1\) -> 0: refused; no port)" + ".*", {0, 1, 1, 1}},
+        {"streams_without_a_port", "the line above came", {0, 0, 0, 0}},
+        // Long outside texts are capped: the line keeps its result and code.
+        {"long_file_name", R"(error net_realCapture: NET_DVR_CaptureJPEGPicture\(user=\d+, channel=1, request=\{size=255, quality=2\}, fileName="(\\xcd){64}"\[cut, 223 bytes\]\) -> 0: refused, error 34; the error code is the result)", {0, 1, 1, 1}},
+        {"long_file_name", R"(error net_archiveCapPic: NET_DVR_PlayBackCaptureFile\(playHandle=\d+, fileName="(\\xcd){64}"\[cut, 223 bytes\]\) -> 0: refused, error 34; returns 1)", {0, 1, 1, 1}},
+        {"long_file_name", "trace net_realCapture: called with login=" + P + ", stream=" + P + R"(, fileName="(\\xcd){64}"\[cut, 223 bytes\], channel=1)", {0, 0, 0, 1}},
+        {"long_file_name", R"( \[cut\])", {0, 0, 0, 0}},
+        // The address shows only its scheme, host and port.
+        {"address_passwords", R"(error net_login: the address "zv://\*{8}@192\.0\.2\.10:8000" is not of the form zv://HOST:PORT: no vendor call)", {0, 1, 1, 1}},
+        {"address_passwords", R"(trace net_login: called with address="zv://\*{8}@192\.0\.2\.10:8000", user="operator", password=\*{8})", {0, 0, 0, 1}},
+        {"address_passwords", R"(trace net_login: called with address="zv://192\.0\.2\.10:8000@\*{8}", user="operator", password=\*{8})", {0, 0, 0, 1}},
         {"statistics", "info net_realClose: statistics of stream=" + P + R"(: packets 6 \(33 bytes\), headers 1, dropped without a decoder port 2, decoder refusals 2, longest wait \d+\.\d{3} ms, dropped at close 0; frames delivered 4 \(pictures 2, audio blocks 1, other 1\), dropped without frame information 2)", {0, 0, 1, 1}},
         {"statistics", "PlayM4_InputData", {0, 0, 0, 0}},
         {"camera_control_refused", R"(error net_realPtzControl: code 15 is not a pan-tilt-zoom code \(0 to 14\): nothing sent)", {0, 1, 1, 1}},
@@ -324,7 +336,7 @@ TEST_F(FieldLogCases, PasswordsNeverAppearAtAnyLevel) {
     const std::vector<std::string> passwords = {
         "Pw-Alpha-7731", "Q7r!Q7r!Q7r!Q7r!", "Pw\\xb5",        "\xcd\xa8Pw\xb5\xc0-gbk-93",
         "feed-Pw-4410",  "line\\x0afeed",    "%s%n%x-Pw-5521", "Exactly16-Bytes!",
-        "Wrong-Pw-1",    "secret",
+        "Wrong-Pw-1",    "secret",           "Pw-1",           "Pw-2",
     };
     for (std::size_t level = 0; level < std::size(levels); ++level) {
         const HostRun& run = runs[level].run;
@@ -371,20 +383,142 @@ TEST_F(FieldLogCases, StatisticsShowWhatTheStandinsDelivered) {
     EXPECT_GE(std::stoi(wait[1].str()), 20) << log;
 }
 
-TEST(FieldLogTest, AFileThatCannotBeOpenedLeavesTheLinesToTheDebuggerOutput) {
-    const fs::path folder = workFolder("unopenable");
-    const fs::path missing = folder / "no-such-folder" / "zv.log";
-    const HostRun run =
-        runHost("sequence", folder, {{"ZV_LOG", "error"}, {"ZV_LOG_FILE", missing.string()}});
+// A path of exactly `length` bytes in the folder.
+std::string pathOf(const fs::path& folder, std::size_t length) {
+    const std::string prefix = (folder / "").string();
+    return prefix + std::string(length - prefix.size(), 'p');
+}
+
+// Whatever makes the path unusable, the lines go to the debugger output
+// after a notice there that says why.
+TEST(FieldLogTest, AFileThatCannotBeUsedLeavesTheLinesToTheDebuggerOutput) {
+    const fs::path folder = workFolder("unusable");
+    struct Case {
+        std::string path;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {(folder / "no-such-folder" / "zv.log").string(),
+         R"( cannot be opened \(system error \d+\))"},
+        {folder.string(), R"( cannot be opened \(system error \d+\))"},  // a folder
+        // The longest path kept; its name is too long for the system.
+        {pathOf(folder, 1021), R"( cannot be opened \(system error \d+\))"},
+        {pathOf(folder, 1022), "the file path of 1022 bytes is too long \\(at most 1021\\)"},
+        {pathOf(folder, 5000), "the file path of 5000 bytes is too long \\(at most 1021\\)"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const HostRun run =
+            runHost("sequence", folder, {{"ZV_LOG", "error"}, {"ZV_LOG_FILE", cases[i].path}});
+        ASSERT_EQ(run.exitCode, 0) << "case " << i;
+        const std::vector<std::string> lines = linesOf(run.debug);
+        ASSERT_FALSE(lines.empty()) << "case " << i;
+        EXPECT_TRUE(std::regex_search(lines[0], std::regex(" error log: .*" + cases[i].notice +
+                                                           ": the lines go to the "
+                                                           "debugger output$")))
+            << "case " << i << ": " << lines[0];
+        EXPECT_NE(run.debug.find("error net_login: NET_DVR_Login_V40("), std::string::npos)
+            << "case " << i;
+        // The refused login's own text is still there, beside the lines.
+        EXPECT_NE(run.debug.find("login err=7"), std::string::npos) << "case " << i;
+    }
+    EXPECT_FALSE(fs::exists(folder / "no-such-folder"));
+}
+
+// 8 host threads probe at once: each line carries the thread that did it,
+// and each thread's calls pair with their own vendor calls and results.
+TEST(FieldLogTest, LinesOfHostThreadsStayTheirOwn) {
+    const std::regex form(R"(^\S+ (\d+) (\w+) (\w+): (.*)$)");
+    const std::regex loggedIn(R"(logged in to .*: login=(0x[0-9a-f]+), user id (\d+),)");
+    const std::regex called(R"(called with login=(0x[0-9a-f]+))");
+    const std::regex probed(R"(NET_DVR_GetDVRWorkState_V30\(user=(\d+),)");
+    const std::regex repeats(R"(the line above came (\d+) more times?)");
+    constexpr int probes = 40;
+    for (const char* level : {"trace", "error"}) {
+        const HostRun run = runHost("threads", workFolder(std::string("threads-") + level),
+                                    {{"ZV_LOG", level}, {"ZV_LOG_FILE", ""}});
+        ASSERT_EQ(run.exitCode, 0) << level;
+        ASSERT_TRUE(wellFormed(run.log)) << level;
+        struct Thread {
+            std::string login;
+            std::string user;
+            int called = 0;
+            int probed = 0;  // repeats included
+            int returned = 0;
+            std::string expect = "called";  // at trace: called, probed, returned in turn
+        };
+        std::map<std::string, Thread> threads;
+        std::map<std::string, std::string> userOfLogin;
+        std::string previousThread;
+        std::string previousBody;
+        for (const std::string& line : linesOf(run.log)) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(line, m, form)) << line;
+            const std::string id = m[1];
+            const std::string entry = m[3];
+            const std::string body = m[4];
+            Thread& t = threads[id];
+            std::smatch f;
+            if (std::regex_search(body, f, loggedIn)) {
+                t.login = f[1];
+                userOfLogin[f[1]] = f[2];
+            }
+            if (entry != "net_hello") continue;
+            if (std::regex_search(body, f, called)) {
+                EXPECT_EQ(f[1].str(), t.login) << line;
+                EXPECT_EQ(t.expect, "called") << line;
+                ++t.called;
+                t.expect = "probed";
+            } else if (std::regex_search(body, f, probed)) {
+                // One thread, one login: at error the login is known by its user id alone.
+                if (t.user.empty()) t.user = f[1];
+                EXPECT_EQ(f[1].str(), t.user) << line;
+                if (!t.login.empty()) EXPECT_EQ(t.user, userOfLogin[t.login]) << line;
+                if (std::string(level) == "trace") EXPECT_EQ(t.expect, "probed") << line;
+                ++t.probed;
+                t.expect = "returned";
+            } else if (body == "returned -1") {
+                EXPECT_EQ(t.expect, "returned") << line;
+                ++t.returned;
+                t.expect = "called";
+            } else if (std::regex_search(body, f, repeats)) {
+                // Under the thread of the line above, and just after it.
+                EXPECT_EQ(id, previousThread) << line;
+                EXPECT_NE(previousBody.find("NET_DVR_GetDVRWorkState_V30"), std::string::npos)
+                    << line;
+                t.probed += std::stoi(f[1].str());
+            } else {
+                ADD_FAILURE() << "unexpected: " << line;
+            }
+            previousThread = id;
+            previousBody = body;
+        }
+        int hosts = 0;
+        std::map<std::string, int> threadsOfUser;
+        for (const auto& [id, t] : threads) {
+            if (t.user.empty()) continue;
+            EXPECT_EQ(++threadsOfUser[t.user], 1) << level << ": user " << t.user;
+            ++hosts;
+            EXPECT_EQ(t.probed, probes) << level << ", thread " << id;
+            if (std::string(level) == "trace") {
+                EXPECT_EQ(t.called, probes) << "thread " << id;
+                EXPECT_EQ(t.returned, probes) << "thread " << id;
+            }
+        }
+        EXPECT_EQ(hosts, 8) << level;
+    }
+}
+
+// A host that ends without net_uninit still gets the count of its repeats.
+TEST(FieldLogTest, TheCountHeldBackIsWrittenWhenTheProcessEnds) {
+    const fs::path folder = workFolder("unended");
+    const HostRun run = runHost("unended", folder, {{"ZV_LOG", "error"}, {"ZV_LOG_FILE", ""}});
     ASSERT_EQ(run.exitCode, 0);
-    EXPECT_FALSE(fs::exists(missing));
-    const std::vector<std::string> lines = linesOf(run.debug);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines[0].find("error log: the file \""), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("cannot be opened (system error "), std::string::npos) << lines[0];
-    EXPECT_NE(run.debug.find("error net_login: NET_DVR_Login_V40("), std::string::npos);
-    // The refused login's own text is still there, beside the lines.
-    EXPECT_NE(run.debug.find("login err=7"), std::string::npos);
+    const std::vector<std::string> lines = linesOf(run.log);
+    ASSERT_EQ(lines.size(), 2u) << run.log;
+    EXPECT_NE(lines[0].find("error net_hello: NET_DVR_GetDVRWorkState_V30("), std::string::npos);
+    EXPECT_NE(lines[1].find("error net_hello: the line above came 999 more times, the last at "),
+              std::string::npos)
+        << lines[1];
 }
 
 TEST(FieldLogTest, TheSettingsAreReadOncePerProcess) {

@@ -4,11 +4,16 @@
 // put in force directly (log::apply).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/log/field_log.h"
@@ -246,6 +251,87 @@ TEST_F(LogFileTest, RepeatedLinesCollapseIntoOneLineWithTheirCount) {
     const std::regex lastTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$)");
     for (std::string& body : bodies) body = std::regex_replace(body, lastTime, "TIME");
     EXPECT_EQ(bodies, expected);
+}
+
+// The bodies of the lines in the file, with their threads; times replaced.
+std::vector<std::pair<std::string, std::string>> threadsAndBodies(const fs::path& path) {
+    const std::regex stamp(R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z) (\d+) (.*)$)");
+    const std::regex lastTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$)");
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::string previousTime;
+    for (const std::string& line : linesOf(path)) {
+        std::smatch match;
+        if (!std::regex_match(line, match, stamp)) {
+            ADD_FAILURE() << "not a log line: " << line;
+            continue;
+        }
+        EXPECT_LE(previousTime, match[1].str()) << "times out of order at " << line;
+        previousTime = match[1].str();
+        lines.emplace_back(match[2].str(), std::regex_replace(match[3].str(), lastTime, "TIME"));
+    }
+    return lines;
+}
+
+std::atomic<std::int64_t> testClockUs{0};
+std::int64_t testClock() { return testClockUs.load(); }
+
+// A host that keeps failing still has its count written every interval:
+// the count so far, then the line once more, whole.
+TEST_F(LogFileTest, ALineRepeatedWithoutEndHasItsCountWrittenEveryInterval) {
+    log::LogSettings settings = log::settingsFrom("error", path.string().c_str(), nullptr);
+    settings.steadyClock = testClock;
+    testClockUs = 0;
+    log::apply(settings);
+    const auto fail = [](int times, std::int64_t stepMs) {
+        for (int i = 0; i < times; ++i) {
+            log::error() << "the device does not answer";
+            testClockUs += stepMs * 1000;
+        }
+    };
+    fail(7, 10000);  // the 7th comes at 60 s
+    fail(3, 1000);
+    log::flushRepeats();
+    std::vector<std::string> bodies;
+    for (const auto& line : threadsAndBodies(path)) bodies.push_back(line.second);
+    const std::vector<std::string> expected = {
+        "error plug-in: the device does not answer",
+        "error plug-in: the line above came 5 more times, the last at TIME",
+        "error plug-in: the device does not answer",
+        "error plug-in: the line above came 3 more times, the last at TIME",
+    };
+    EXPECT_EQ(bodies, expected);
+}
+
+// The same line of two threads in turn is each thread's own line: nothing
+// collapses across them. A thread's repeats are counted under its number.
+TEST_F(LogFileTest, RepeatsCollapseOnlyWithinOneThread) {
+    use("error");
+    std::mutex turn;
+    std::condition_variable changed;
+    int next = 0;
+    const auto writer = [&](int me) {
+        for (int round = 0; round < 3; ++round) {
+            std::unique_lock<std::mutex> lock(turn);
+            changed.wait(lock, [&] { return next % 2 == me; });
+            log::error() << "the device does not answer";
+            if (round == 2 && me == 1) log::error() << "the device does not answer";
+            ++next;
+            changed.notify_all();
+        }
+    };
+    std::thread first(writer, 0);
+    std::thread second(writer, 1);
+    first.join();
+    second.join();
+    log::flushRepeats();
+    const auto lines = threadsAndBodies(path);
+    ASSERT_EQ(lines.size(), 7u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(lines[i].second, "error plug-in: the device does not answer") << i;
+        if (i > 0) EXPECT_NE(lines[i].first, lines[i - 1].first) << "lines " << i - 1 << ", " << i;
+    }
+    EXPECT_EQ(lines[6].first, lines[5].first);
+    EXPECT_EQ(lines[6].second, "error plug-in: the line above came 1 more time, the last at TIME");
 }
 
 TEST_F(LogFileTest, LinesNameThePartOfTheirScope) {

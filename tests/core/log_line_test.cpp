@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/log/address_text.h"
 #include "core/log/line_stamp.h"
 #include "core/log/line_text.h"
 #include "core/log/log_settings.h"
@@ -48,7 +49,9 @@ TEST(LogSettingsTest, TextsGiveTheirSettingsAndAnythingBadLeavesLoggingOff) {
         {"info", "zv.log", " 1", LogLevel::off, "", tenMiB},
         {"info", "zv.log", "4194305", LogLevel::off, "", tenMiB},
         {"info", "zv.log", "99999999999999999999999", LogLevel::off, "", tenMiB},
-        {"info", tooLong.c_str(), nullptr, LogLevel::off, "", tenMiB},
+        // A path too long to hold keeps the level: the lines go to the debugger output.
+        {"info", tooLong.c_str(), nullptr, LogLevel::info, "", tenMiB},
+        {"off", tooLong.c_str(), nullptr, LogLevel::off, "", tenMiB},
     };
     // clang-format on
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -57,6 +60,8 @@ TEST(LogSettingsTest, TextsGiveTheirSettingsAndAnythingBadLeavesLoggingOff) {
         EXPECT_EQ(settings.level, c.expected) << "case " << i;
         EXPECT_STREQ(settings.filePath, c.path) << "case " << i;
         EXPECT_EQ(settings.maxBytes, c.maxBytes) << "case " << i;
+        const bool dropped = c.file == tooLong.c_str() && c.expected != LogLevel::off;
+        EXPECT_EQ(settings.tooLongPathSize, dropped ? tooLong.size() : 0u) << "case " << i;
     }
 }
 
@@ -115,6 +120,79 @@ TEST(LineTextTest, OutsideBytesAreEscapedAndNumbersWrittenWhole) {
     edges.padded(UINT64_MAX, 20).text(" ").padded(12, 21).text(" ").padded(12, 0).text(" ");
     edges.text(nullptr).text(nullptr, 3).quoted(nullptr, 3);
     EXPECT_EQ(finished(edges), "18446744073709551615 12 12 null\n");
+}
+
+// However long the outside texts, a line keeps its end: each quoted text
+// shows at most quotedCap escaped bytes and then how long it was.
+TEST(LineTextTest, AQuotedTextIsCappedWithItsLength) {
+    const std::size_t cap = zv::log::quotedCap;
+    const std::string gbk(223, '\xcd');
+    const std::string plain(cap, 'a');
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    std::string escaped;
+    for (std::size_t i = 0; i < cap / 4; ++i) escaped += "\\xcd";
+    const Case cases[] = {
+        {plain, "\"" + plain + "\""},  // exactly the cap
+        {plain + "b", "\"" + plain + "\"[cut, " + std::to_string(cap + 1) + " bytes]"},
+        {gbk, "\"" + escaped + "\"[cut, 223 bytes]"},  // no escape split
+        {std::string(cap - 2, 'a') + "\xcd",
+         "\"" + std::string(cap - 2, 'a') + "\"[cut, " + std::to_string(cap - 1) + " bytes]"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        LineText line;
+        line.quoted(cases[i].text.c_str());
+        EXPECT_EQ(finished(line), cases[i].expected + "\n") << "case " << i;
+    }
+    // Two texts of 5000 bytes each and the end of the line still fit.
+    const std::string huge(5000, '\x0a');
+    LineText line;
+    line.text("call(a=").quoted(huge.c_str()).text(", b=").quoted(huge.c_str());
+    line.text(") -> 0: refused, error 34");
+    const std::string written = finished(line);
+    EXPECT_FALSE(line.wasCut());
+    EXPECT_NE(written.find("\"[cut, 5000 bytes]) -> 0: refused, error 34\n"), std::string::npos)
+        << written;
+}
+
+TEST(AddressTextTest, TheLogShowsSchemeHostAndPortOnly) {
+    struct Case {
+        const char* address;
+        const char* expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"zv://192.0.2.10:8000", R"("zv://192.0.2.10:8000")"},
+        {"zv://192.0.2.10:8000@Pw-2", R"("zv://192.0.2.10:8000@********")"},
+        {"zv://192.0.2.10:8000@", R"("zv://192.0.2.10:8000@********")"},
+        {"zv://operator:Pw-1@192.0.2.10:8000", R"("zv://********@192.0.2.10:8000")"},
+        {"zv://op:Pw-3@192.0.2.10:8000@Pw-4", R"("zv://********@192.0.2.10:8000@********")"},
+        // Either side of the at sign may be the secret: neither is shown.
+        {"zv://admin:1234@192.0.2.10:8000", R"("zv://********@********")"},
+        // No host and port to show where the secret may stand.
+        {"zv://user:Pw-5@cam", R"("zv://********@********")"},
+        {"cam@Pw-6", R"("********@********")"},
+        {"zv:/bad", R"("zv:/bad")"},
+        {"http://h:1@Pw-7", R"("http://h:1@********")"},
+        {nullptr, "null"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        LineText line;
+        zv::log::writeDeviceAddress(line, c.address);
+        EXPECT_EQ(finished(line), std::string(c.expected) + "\n") << c.address;
+    }
+    const std::string hosts[][2] = {
+        {"192.0.2.10", R"("192.0.2.10")"},
+        {"op:Pw-8@192.0.2.10", R"("********@192.0.2.10")"},
+    };
+    for (const auto& host : hosts) {
+        LineText line;
+        zv::log::writeDeviceHost(line, host[0].data(), host[0].size());
+        EXPECT_EQ(finished(line), host[1] + "\n") << host[0];
+    }
 }
 
 TEST(LineStampTest, MomentsAreWrittenInUtcOrAsTheirSecondsOutsideYearsZeroTo9999) {

@@ -14,8 +14,20 @@ using Bytes = std::vector<unsigned char>;
 
 class LoginTest : public StandinTest {
 protected:
-    static const zv::DeviceLogin& record(ZvDeviceLogin* login) {
-        return *reinterpret_cast<const zv::DeviceLogin*>(login);
+    // The channel count the login keeps, as the catalogue's count member
+    // shows it (the host's handle does not lead to the record).
+    static std::string catalogueCount(ZvDeviceLogin* login) {
+        std::vector<char> buffer(64u << 20);
+        std::uint32_t length = 0;
+        if (net_deviceQuery(login, 0, 0, 0, buffer.data(),
+                            static_cast<std::uint32_t>(buffer.size()), &length) != ZV_DONE)
+            return "no catalogue";
+        const std::string text(buffer.data(), length);
+        const std::string before = "<name>count</name><value><int>";
+        const auto at = text.find(before);
+        if (at == std::string::npos) return "no count";
+        const auto from = at + before.size();
+        return text.substr(from, text.find('<', from) - from);
     }
 
     // The LoginRequest the stand-in saw, as it was at call time.
@@ -133,8 +145,8 @@ TEST_F(LoginTest, ChannelCountSumsTheThreeDeviceBytes) {
     zvsim_setResult("NET_DVR_Login_V40", 9);
     ZvDeviceLogin* login = net_login("zv://cam:8000", "u", "p");
     ASSERT_NE(login, nullptr);
-    EXPECT_EQ(record(login).sdkUserId, 9);
-    EXPECT_EQ(record(login).channelCount, 292);
+    EXPECT_EQ(catalogueCount(login), "292");
+    EXPECT_EQ(zvsim::callsOf("NET_DVR_GetDVRConfig").at(0).args[0], 9);  // the user id
 
     info.channelCount = 255;
     info.extraChannelCountLow = 255;
@@ -142,7 +154,7 @@ TEST_F(LoginTest, ChannelCountSumsTheThreeDeviceBytes) {
     zvsim::setOutput("NET_DVR_Login_V40", info);
     ZvDeviceLogin* largest = net_login("zv://cam:8000", "u", "p");
     ASSERT_NE(largest, nullptr);
-    EXPECT_EQ(record(largest).channelCount, 65790);
+    EXPECT_EQ(catalogueCount(largest), "65790");
     net_logout(largest);
     net_logout(login);
 }

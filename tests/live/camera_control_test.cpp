@@ -11,6 +11,8 @@ class CameraControlTest : public LiveTest {
 protected:
     void SetUp() override {
         LiveTest::SetUp();
+        closed = net_realOpen(login(), 1, 0, nullptr, nullptr, 0, nullptr, nullptr);
+        net_realClose(closed);
         zvsim_setResult("NET_DVR_RealPlay_V40", playHandleValue);
         stream = net_realOpen(login(), 1, 0, nullptr, nullptr, 0, nullptr, nullptr);
         ASSERT_NE(stream, nullptr);
@@ -21,12 +23,12 @@ protected:
         LiveTest::TearDown();
     }
 
-    // A record whose SDK stream is gone, as a handle used outside its lifetime.
-    ZvStreamHandle* withoutSdkStream() { return reinterpret_cast<ZvStreamHandle*>(&stale); }
+    // A handle used outside its lifetime.
+    ZvStreamHandle* withoutSdkStream() const { return closed; }
 
     static constexpr std::int32_t playHandleValue = 21;
     ZvStreamHandle* stream = nullptr;
-    zv::StreamHandle stale;  // sdkHandle -1
+    ZvStreamHandle* closed = nullptr;
 };
 
 TEST_F(CameraControlTest, PtzControlTranslatesEveryHostCode) {
@@ -109,7 +111,7 @@ TEST_F(CameraControlTest, RemoteControlSendsTheLevelOfEachStep) {
             EXPECT_EQ(net_remoteControl(login(), stream, type, 77, 99, step), 0);
             const auto sent = zvsim::callsOf("NET_DVR_RemoteControl");
             ASSERT_EQ(sent.size(), 1u);
-            EXPECT_EQ(sent[0].arg("userId"), loginRecord.sdkUserId);
+            EXPECT_EQ(sent[0].arg("userId"), loginUserId);
             EXPECT_EQ(sent[0].arg("command"), 6106);
             EXPECT_EQ(sent[0].arg("inputSize"), 24);
             ASSERT_EQ(sent[0].blobs[0].size(), 24u);
@@ -164,7 +166,7 @@ TEST_F(CameraControlTest, CaptureSendsTheJpegRequestAndFileName) {
     EXPECT_EQ(net_realCapture(nullptr, stream, "b.jpg", -2), 0);
     const auto sent = zvsim::callsOf("NET_DVR_CaptureJPEGPicture");
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].arg("userId"), loginRecord.sdkUserId);
+    EXPECT_EQ(sent[0].arg("userId"), loginUserId);
     EXPECT_EQ(sent[0].arg("channel"), 5);
     EXPECT_EQ(sent[1].arg("userId"), -1);
     EXPECT_EQ(sent[1].arg("channel"), -2);

@@ -132,9 +132,9 @@ TEST_F(FrameDeliveryTest, AFrameWithoutFrameInformationIsDroppedAndCounted) {
     const auto seen = FrameSink::take();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].frame.timeStamp, 7u);
-    const auto& record = *reinterpret_cast<const zv::StreamHandle*>(stream);
-    EXPECT_EQ(record.frameCounts.withoutInfo, 2u);
-    EXPECT_EQ(record.frameCounts.pictures, 1u);
+    const zv::FrameCounts& counts = record(stream).frameCounts;
+    EXPECT_EQ(counts.withoutInfo, 2u);
+    EXPECT_EQ(counts.pictures, 1u);
 }
 
 // Packets the decoder takes come back as frames, all on the stand-ins' threads.

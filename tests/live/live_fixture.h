@@ -3,13 +3,14 @@
 // delivering packets and frames.
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "core/device_login.h"
 #include "core/stream_handle.h"
+#include "tests/support/channel_device.h"
 #include "tests/support/standin_fixture.h"
 #include "zvplugin.h"
 
@@ -57,35 +58,77 @@ private:
     std::vector<SeenFrame> frames;
 };
 
+// The play handle and the record of the decoded live stream opened last: the
+// vendor library got them with the raw-data callback (the host's handle is
+// no address of the plug-in's record).
+struct DecodedStream {
+    std::int32_t playHandle = -1;
+    const zv::StreamHandle* record = nullptr;
+};
+inline DecodedStream lastDecodedStream() {
+    const auto registered = zvsim::callsOf("NET_DVR_SetRealDataCallBack");
+    EXPECT_FALSE(registered.empty());
+    if (registered.empty()) return {};
+    return {static_cast<std::int32_t>(registered.back().args[0]),
+            reinterpret_cast<const zv::StreamHandle*>(
+                static_cast<std::uintptr_t>(registered.back().args[2]))};
+}
+
 class LiveTest : public StandinTest {
 protected:
+    // A login the device gave user id loginUserId, of 16 channels; the log
+    // then starts empty.
     void SetUp() override {
         StandinTest::SetUp();
         FrameSink::take();
+        scriptChannelCount(16);
+        zvsim_queueResult("NET_DVR_Login_V40", loginUserId);
+        loginHandle = net_login("zv://192.0.2.10:8000", "admin", "secret");
+        ASSERT_NE(loginHandle, nullptr);
+        zvsim_startScript();
+    }
+    void TearDown() override {
+        net_logout(loginHandle);
+        StandinTest::TearDown();
     }
 
-    ZvDeviceLogin* login() { return reinterpret_cast<ZvDeviceLogin*>(&loginRecord); }
+    ZvDeviceLogin* login() { return loginHandle; }
 
     // A decoded stream; the log then starts after the open.
     ZvStreamHandle* openDecoded(void* window = nullptr, void* userData = nullptr) {
         ZvStreamHandle* stream =
             net_realOpen(login(), 1, 0, window, FrameSink::callback, 0, nullptr, userData);
         EXPECT_NE(stream, nullptr);
+        if (frameCallbackOpened(stream)) decoded(stream);
         openCalls = zvsim_callCount();
         return stream;
     }
 
-    static std::int32_t playHandle(ZvStreamHandle* stream) {
-        return reinterpret_cast<const zv::StreamHandle*>(stream)->sdkHandle;
+    static bool frameCallbackOpened(ZvStreamHandle* stream) {
+        return stream != nullptr && !zvsim::callsOf("NET_DVR_SetRealDataCallBack").empty();
+    }
+
+    // The play handle of a decoded stream, as it was when the stream was
+    // opened: ask for it first right after the open.
+    std::int32_t playHandle(ZvStreamHandle* stream) { return decoded(stream).playHandle; }
+    // Valid until the stream is closed.
+    const zv::StreamHandle& record(ZvStreamHandle* stream) { return *decoded(stream).record; }
+    const DecodedStream& decoded(ZvStreamHandle* stream) {
+        const auto known = decodedStreams.find(stream);
+        if (known != decodedStreams.end()) return known->second;
+        return decodedStreams[stream] = lastDecodedStream();
     }
 
     // Hands packets to the stream's delivery thread and waits until the
     // plug-in has dealt with each of them.
-    static void deliver(ZvStreamHandle* stream, std::uint32_t dataType, const Bytes& bytes) {
-        ASSERT_EQ(zvsim_deliverPacket(playHandle(stream), dataType, bytes.data(),
-                                      static_cast<int>(bytes.size())),
-                  1);
-        ASSERT_EQ(zvsim_waitPackets(playHandle(stream)), 1);
+    void deliver(ZvStreamHandle* stream, std::uint32_t dataType, const Bytes& bytes) {
+        deliverTo(playHandle(stream), dataType, bytes);
+    }
+    static void deliverTo(std::int32_t playHandle, std::uint32_t dataType, const Bytes& bytes) {
+        ASSERT_EQ(
+            zvsim_deliverPacket(playHandle, dataType, bytes.data(), static_cast<int>(bytes.size())),
+            1);
+        ASSERT_EQ(zvsim_waitPackets(playHandle), 1);
     }
 
     // The port the decoder was last opened on.
@@ -117,7 +160,9 @@ protected:
         return true;
     }
 
-    zv::DeviceLogin loginRecord{4, 16};
+    static constexpr std::int32_t loginUserId = 4;
+    ZvDeviceLogin* loginHandle = nullptr;
+    std::map<const void*, DecodedStream> decodedStreams;
     int openCalls = 0;
 };
 

@@ -1,6 +1,7 @@
 // A thousand decoded live streams opened and closed by several host threads
 // while the stand-ins' threads deliver packets and frames.
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "core/sdk/playctrl.h"
@@ -27,16 +28,23 @@ TEST_F(LiveSoakTest, ThousandStreamsOpenAndCloseWhilePacketsAndFramesFlow) {
     constexpr int packetsPerStream = 20;
     std::atomic<std::int64_t> frames{0};
     std::atomic<int> opened{0};
+    std::mutex opening;
     std::vector<std::thread> threads;
     for (int h = 0; h < hosts; ++h) {
         threads.emplace_back([&, h] {
             for (int n = 0; n < streamsPerHost; ++n) {
                 std::int32_t status = -5;
-                ZvStreamHandle* stream =
-                    net_realOpen(login(), h, 0, nullptr, countFrame, 0, &status, &frames);
+                // The play handle is scripted for this open, which no other
+                // thread's open may take: the host's handle does not lead to it.
+                const std::int32_t handle = 1000 + h * streamsPerHost + n;
+                ZvStreamHandle* stream = nullptr;
+                {
+                    const std::lock_guard<std::mutex> lock(opening);
+                    zvsim_queueResult("NET_DVR_RealPlay_V40", handle);
+                    stream = net_realOpen(login(), h, 0, nullptr, countFrame, 0, &status, &frames);
+                }
                 if (stream == nullptr || status != 0) continue;
                 ++opened;
-                const std::int32_t handle = playHandle(stream);
                 zvsim_deliverPacket(handle, headerType, header.data(),
                                     static_cast<int>(header.size()));
                 zvsim_deliverPackets(handle, streamType, packet.data(),

@@ -72,7 +72,7 @@ TEST_F(LiveStreamTest, SendsThePreviewRequestWithAWindowOrWithout) {
         ASSERT_NE(stream, nullptr) << "case " << i;
         const auto plays = zvsim::callsOf("NET_DVR_RealPlay_V40");
         ASSERT_EQ(plays.size(), 1u) << "case " << i;
-        EXPECT_EQ(plays[0].arg("userId"), loginRecord.sdkUserId) << "case " << i;
+        EXPECT_EQ(plays[0].arg("userId"), loginUserId) << "case " << i;
         EXPECT_NE(plays[0].arg("request"), 0) << "case " << i;
         EXPECT_EQ(plays[0].arg("callback"), 0) << "case " << i;  // no callback with the request
         EXPECT_EQ(plays[0].blobs[0], expectedPreview(cases[i].channel, cases[i].window))
@@ -104,7 +104,9 @@ TEST_F(LiveStreamTest, FrameCallbackRegistersTheStreamDataCallback) {
     const auto registration = zvsim::callsOf("NET_DVR_SetRealDataCallBack").at(0);
     EXPECT_EQ(registration.arg("playHandle"), 3);
     EXPECT_NE(registration.arg("callback"), 0);
-    EXPECT_EQ(registration.arg("user"), addressOf(stream));  // the record is the user value
+    // The user value is the plug-in's record, which knows the host's handle.
+    EXPECT_EQ(reinterpret_cast<const zv::StreamHandle*>(registration.arg("user"))->handle,
+              static_cast<zv::HandleValue>(reinterpret_cast<std::uintptr_t>(stream)));
     net_realClose(stream);
 }
 
@@ -115,8 +117,8 @@ TEST_F(LiveStreamTest, StreamWithoutFrameCallbackNeverTouchesTheDecoder) {
     ZvStreamHandle* stream = net_realOpen(login(), 2, 0, hostWindow, nullptr, 0, &status, hostUser);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(status, 0);
-    deliver(stream, headerType, header);
-    deliver(stream, streamType, packet);
+    deliverTo(8, headerType, header);
+    deliverTo(8, streamType, packet);
     net_realClose(stream);
     EXPECT_EQ(names(), (std::vector<std::string>{"NET_DVR_RealPlay_V40", "NET_DVR_StopRealPlay"}));
     EXPECT_EQ(zvsim::callsOf("NET_DVR_StopRealPlay").at(0).arg("playHandle"), 8);
@@ -124,15 +126,15 @@ TEST_F(LiveStreamTest, StreamWithoutFrameCallbackNeverTouchesTheDecoder) {
 }
 
 TEST_F(LiveStreamTest, XlateOpensWithoutDecodingFromItsOwnArguments) {
+    zvsim_setResult("NET_DVR_RealPlay_V40", 5);
     ZvStreamHandle* stream =
         net_realOpenXlate(login(), 9, 111, hostWindow, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, hostUser);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(names(), (std::vector<std::string>{"NET_DVR_RealPlay_V40"}));
     const auto play = zvsim::callsOf("NET_DVR_RealPlay_V40").at(0);
-    EXPECT_EQ(play.arg("userId"), loginRecord.sdkUserId);
+    EXPECT_EQ(play.arg("userId"), loginUserId);
     EXPECT_EQ(play.blobs[0], expectedPreview(9, hostWindow));
-    EXPECT_EQ(reinterpret_cast<const zv::StreamHandle*>(stream)->userData, hostUser);
-    deliver(stream, headerType, header);
+    deliverTo(5, headerType, header);
     net_realClose(stream);
     EXPECT_EQ(names(), (std::vector<std::string>{"NET_DVR_RealPlay_V40", "NET_DVR_StopRealPlay"}));
 

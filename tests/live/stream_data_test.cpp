@@ -41,7 +41,8 @@ TEST_F(StreamDataTest, FirstHeaderOpensAPortAndIsItsFirstInput) {
         EXPECT_EQ(calls[3].args, (std::vector<int64_t>{port, 3}));
         EXPECT_EQ(calls[4].arg("port"), port);
         EXPECT_NE(calls[4].arg("callback"), 0);
-        EXPECT_EQ(calls[4].arg("user"), addressOf(stream));
+        EXPECT_EQ(calls[4].arg("user"),
+                  addressOf(&record(stream)));  // the raw-data callback's user
         EXPECT_EQ(calls[5].args, (std::vector<int64_t>{port, addressOf(window)}));
         EXPECT_EQ(calls[6].arg("port"), port);
         EXPECT_EQ(calls[6].arg("data"), calls[2].arg("header"));  // the same bytes, not a copy
@@ -166,8 +167,7 @@ TEST_F(StreamDataTest, TheLongestWaitOutlastsALaterShorterOne) {
     deliver(stream, streamType, packet);
     zvsim_queueResult("PlayM4_InputData", 0);
     deliver(stream, streamType, packet);
-    const zv::PacketCounts& counts =
-        reinterpret_cast<const zv::StreamHandle*>(stream)->packetCounts;
+    const zv::PacketCounts& counts = record(stream).packetCounts;
     EXPECT_EQ(counts.decoderRefusals, 4u);
     // Three retry intervals at least: no sleep is shorter than asked.
     EXPECT_GE(counts.longestWaitUs, 3 * std::int64_t{zv::retryIntervalMs} * 1000);

@@ -29,14 +29,9 @@ TEST_F(ArchiveOpenTest, OpensTheRangeAndSendsTheStartCode) {
     const auto start = zvsim::callsOf("NET_DVR_PlayBackControl").at(0);
     EXPECT_EQ(start.args, (std::vector<int64_t>{12, zv::sdk::playbackStart, 0, 0}));
 
-    const zv::StreamHandle& r = record(stream);
-    EXPECT_EQ(r.sdkHandle, 12);
-    EXPECT_EQ(r.window, window);
-    EXPECT_EQ(r.frameCallback, &ignoreFrame);
-    EXPECT_EQ(r.userData, userData);
-    EXPECT_EQ(r.endTime, 1719838800u);
-    EXPECT_EQ(r.stopping.load(), 0);
-    EXPECT_EQ(r.decoderPort, -1);
+    EXPECT_EQ(keptEnd(stream), 1719838800u);
+    EXPECT_EQ(zvsim::callsOf("NET_DVR_PlayBackControl").back().args[0], 12);
+    EXPECT_EQ(zvsim_openCount("port"), 0);
     EXPECT_EQ(zvsim_openCount("playback"), playbacksBefore + 1);
 
     zvsim_startScript();
@@ -69,7 +64,7 @@ TEST_F(ArchiveOpenTest, TimesGoUnchangedAsLocalFields) {
         const auto call = zvsim::callsOf("NET_DVR_PlayBackByTime").at(0);
         EXPECT_EQ(fields(deviceTime(call.blobs[0])), fields(c.startFields)) << "case " << i;
         EXPECT_EQ(fields(deviceTime(call.blobs[1])), fields(c.endFields)) << "case " << i;
-        EXPECT_EQ(record(stream).endTime, c.end) << "case " << i;
+        EXPECT_EQ(keptEnd(stream), c.end) << "case " << i;
         net_archiveClose(stream);
     }
 }
@@ -124,8 +119,9 @@ TEST_F(ArchiveOpenTest, FailingStartCodeStillGivesTheHandle) {
     zvsim_setResultFor("NET_DVR_PlayBackControl", zv::sdk::playbackStart, 0);
     ZvStreamHandle* stream = open();
     ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(record(stream).sdkHandle, 0);
     EXPECT_EQ(zvsim::callsOf("NET_DVR_PlayBackControl").size(), 1u);
+    EXPECT_EQ(net_archivePause(stream), 0);  // the playback handle 0 is used
+    EXPECT_EQ(zvsim::callsOf("NET_DVR_PlayBackControl").back().args[0], 0);
     EXPECT_EQ(net_archiveClose(stream), 0);
 }
 

@@ -39,8 +39,13 @@ protected:
         return net_archiveOpen(login, channel, 0, start, end, window, nullptr, 0, nullptr);
     }
 
-    static const zv::StreamHandle& record(ZvStreamHandle* stream) {
-        return *reinterpret_cast<const zv::StreamHandle*>(stream);
+    // The end of the range the playback keeps: the position once the
+    // playback has reached its end (the host's handle does not lead to the
+    // record).
+    static std::uint32_t keptEnd(ZvStreamHandle* stream) {
+        zvsim::setOutput("NET_DVR_PlayBackControl", zv::sdk::playbackProgressAtEnd);
+        const auto position = static_cast<std::uint32_t>(net_archiveGetCurPlayTime(stream));
+        return position;
     }
 
     // An address as the stand-ins log it.

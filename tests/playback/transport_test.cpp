@@ -50,14 +50,15 @@ TEST_F(TransportTest, UnusableHandlesMakeNoSdkCall) {
     const Transport transports[] = {net_archivePlay,     net_archivePause, net_archivePlayFast,
                                     net_archivePlaySlow, net_archiveStep,  seekToNow,
                                     captureToFile};
-    zv::StreamHandle closed;  // sdkHandle -1
+    ZvStreamHandle* closed = open();
+    net_archiveClose(closed);
+    zvsim_startScript();
     for (size_t i = 0; i < sizeof(transports) / sizeof(transports[0]); ++i) {
         EXPECT_EQ(transports[i](nullptr), -1) << "transport " << i;
-        EXPECT_EQ(transports[i](reinterpret_cast<ZvStreamHandle*>(&closed)), -1)
-            << "transport " << i;
+        EXPECT_EQ(transports[i](closed), -1) << "transport " << i;
     }
     EXPECT_EQ(net_archiveGetCurPlayTime(nullptr), 0);
-    EXPECT_EQ(net_archiveGetCurPlayTime(reinterpret_cast<ZvStreamHandle*>(&closed)), 0);
+    EXPECT_EQ(net_archiveGetCurPlayTime(closed), 0);
     EXPECT_TRUE(names().empty());
 }
 

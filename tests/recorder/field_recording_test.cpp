@@ -16,8 +16,11 @@
 #include "core/recorder/record_settings.h"
 #include "core/sdk/hcnetsdk.h"
 #include "core/sdk/playctrl.h"
+#include "live/frame_delivery.h"
+#include "live/stream_data.h"
 #include "tests/live/live_fixture.h"
 #include "tests/recorder/recording_reading.h"
+#include "tests/support/test_passwords.h"
 #include "zvplugin.h"
 
 namespace {
@@ -183,15 +186,8 @@ TEST_F(FieldRecordingTest, RecordsFilledInAndErrorCodesAreKept) {
 }
 
 TEST_F(FieldRecordingTest, PasswordsNeverReachTheRecording) {
-    const std::vector<std::string> passwords = {
-        "Pw-Alpha-7731",
-        "Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!",  // 40 bytes: the first 16 are sent
-        std::string("\xcd\xa8Pw\xb5\xc0-gbk-93"),
-        "line\nfeed-Pw-4410",
-        "%s%n%x-Pw-5521",
-        "Exactly16-Bytes!",
-        "Wrong-Pw-1",
-    };
+    std::vector<std::string> passwords = testpasswords::distinctive();
+    passwords.push_back("Wrong-Pw-1");
     net_init();
     for (const std::string& password : passwords) {
         for (const bool refused : {false, true}) {
@@ -199,6 +195,11 @@ TEST_F(FieldRecordingTest, PasswordsNeverReachTheRecording) {
             net_logout(net_login("zv://192.0.2.10:8000", "operator", password.c_str()));
         }
         net_logout(net_login("zv:/bad", "operator", password.c_str()));
+        // A password put into the address, after it or as its user-info part.
+        const std::string suffixed = "zv://192.0.2.10:8000@" + password;
+        const std::string userInfo = "zv://operator:" + password + "@192.0.2.10:8000";
+        net_logout(net_login(suffixed.c_str(), "operator", "pw"));
+        net_logout(net_login(userInfo.c_str(), "operator", "pw"));
     }
     net_uninit();
     const Recording recording = readRecording(path);
@@ -219,14 +220,14 @@ TEST_F(FieldRecordingTest, PasswordsNeverReachTheRecording) {
                   std::string(64, '\0'));
         ++requests;
     }
-    EXPECT_EQ(requests, 2 * passwords.size());
+    EXPECT_EQ(requests, 3 * passwords.size());
     std::size_t logins = 0;
     for (const Event* call : recording.of(RecordKind::exportCall)) {
         if (call->function != "net_login") continue;
         EXPECT_EQ(call->arg("password", ArgKind::withheld).kind, ArgKind::withheld);
         ++logins;
     }
-    EXPECT_EQ(logins, 3 * passwords.size());
+    EXPECT_EQ(logins, 5 * passwords.size());
 }
 
 // With the writer stalled the buffer fills: delivery goes on at once (the
@@ -282,6 +283,20 @@ TEST_F(FieldRecordingTest, TheCapEndsTheRecordingWithARecordAndALine) {
     net_init();
     net_uninit();
     EXPECT_FALSE(fs::exists(path + ".2"));
+}
+
+// A start takes a lock, allocates and opens the file: never on a vendor's
+// thread. Until a host's call starts the recording, packets go unrecorded.
+TEST_F(FieldRecordingTest, OnlyAHostsCallStartsARecording) {
+    zv::StreamHandle stream;
+    zv::onStreamData(5, livetest::streamType, nullptr, 0, &stream);
+    const zv::decoder::DecodedFrameInfo info = frameInfo;
+    zv::onDecodedFrame(0, nullptr, 0, const_cast<zv::decoder::DecodedFrameInfo*>(&info), nullptr,
+                       0);
+    EXPECT_FALSE(fs::exists(path));
+    net_init();
+    EXPECT_TRUE(fs::exists(path));
+    net_uninit();
 }
 
 TEST(RecordSettingsTest, TextsGiveTheirSettingsAndAnythingBadLeavesRecordingOff) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -49,9 +50,10 @@ void ZV_STDCALL countFrame(const FrameDescriptor* frame, void* userData) {
     }
 }
 
-std::int32_t playHandleOf(ZvStreamHandle* stream) {
-    return reinterpret_cast<const zv::StreamHandle*>(stream)->sdkHandle;
-}
+// The host's handle does not lead to the play handle: each decoded open gets
+// one scripted for it, while no other thread opens.
+std::mutex opening;
+std::atomic<std::int32_t> nextPlayHandle{1000000};
 
 // One sequence of one host; counts every export call and each unexpected result.
 void runSequence(Host& host, int hostIndex, std::vector<char>& buffer) {
@@ -69,14 +71,19 @@ void runSequence(Host& host, int hostIndex, std::vector<char>& buffer) {
            length > 0 && std::memcmp(buffer.data(), "<value><struct>", 15) == 0);
 
     std::int32_t status = -5;
-    ZvStreamHandle* decoded =
-        net_realOpen(login, hostIndex, 0, nullptr, countFrame, 0, &status, &host);
+    const std::int32_t handle = nextPlayHandle++;
+    ZvStreamHandle* decoded = nullptr;
+    ZvStreamHandle* plain = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(opening);
+        zvsim_queueResult("NET_DVR_RealPlay_V40", handle);
+        decoded = net_realOpen(login, hostIndex, 0, nullptr, countFrame, 0, &status, &host);
+        plain = net_realOpenXlate(login, hostIndex + 1, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  &host);
+    }
     expect(decoded != nullptr && status == 0);
-    ZvStreamHandle* plain =
-        net_realOpenXlate(login, hostIndex + 1, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &host);
     expect(plain != nullptr);
     if (decoded != nullptr) {
-        const std::int32_t handle = playHandleOf(decoded);
         zvsim_deliverPacket(handle, 1, header, sizeof(header));
         zvsim_deliverPackets(handle, 2, packet, sizeof(packet), packetsPerStream);
         if (host.sequences % 2 == 0) zvsim_waitPackets(handle);  // else close with packets queued

@@ -97,6 +97,24 @@ Statistics statisticsOf(const void* stream) {
     return last;
 }
 
+// The record behind a live stream's handle, from the field log's open line:
+// the decoder's callbacks get it as their user value.
+const void* recordOf(const void* stream) {
+    const void* record = nullptr;
+    const char* path = std::getenv("ZV_LOG_FILE");
+    if (path == nullptr) return record;
+    static const std::regex form(R"(opened live stream=0x([0-9a-f]+) \(record 0x([0-9a-f]+)\))");
+    std::ifstream file(path, std::ios::binary);
+    for (std::string line; std::getline(file, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, form) &&
+            std::stoull(m[1].str(), nullptr, 16) == reinterpret_cast<std::uintptr_t>(stream))
+            record = reinterpret_cast<const void*>(
+                static_cast<std::uintptr_t>(std::stoull(m[2].str(), nullptr, 16)));
+    }
+    return record;
+}
+
 // Waits until the stream's host saw `pictures` pictures (and `also` holds,
 // if given) or the time is up.
 void watch(const Viewer& viewer, std::int64_t pictures, milliseconds limit,
@@ -119,7 +137,7 @@ Closed closeAndAccount(ZvStreamHandle* stream, Viewer& viewer) {
     viewer.closed.store(true);
     std::this_thread::sleep_for(milliseconds(30));  // room for a late frame to show
     Closed closed;
-    zvsim_takeFrameCounts(stream, &closed.standin);  // the plug-in's record is the user value
+    zvsim_takeFrameCounts(recordOf(stream), &closed.standin);
     EXPECT_EQ(viewer.late.load(), 0) << "frames after the close returned";
     EXPECT_EQ(static_cast<std::int64_t>(closed.standin.pictures), viewer.pictures.load());
     EXPECT_EQ(static_cast<std::int64_t>(closed.standin.audioBlocks), viewer.audioBlocks.load());
@@ -392,7 +410,7 @@ TEST_F(SimulatedFaultsTest, AllKindsAtOnceOnSeveralHostThreads) {
                     net_realClose(stream);
                     viewer.closed.store(true);
                     ZvsimFrameCounts counts{};
-                    zvsim_takeFrameCounts(stream, &counts);
+                    zvsim_takeFrameCounts(recordOf(stream), &counts);
                     expect(counts.pictures == static_cast<std::uint64_t>(viewer.pictures.load()),
                            "pictures accounted for");
                     expect(
@@ -434,11 +452,11 @@ protected:
         StandinTest::TearDown();
     }
 
-    static void settle(ZvStreamHandle* stream) {
-        const auto& record = *reinterpret_cast<const zv::StreamHandle*>(stream);
-        zvsim_waitPackets(record.sdkHandle);
-        // The delivery thread is idle: the port it last took is the stream's.
-        if (record.decoderPort != zv::noDecoderPort) zvsim_waitFrames(record.decoderPort);
+    static void settle(std::int32_t playHandle) {
+        zvsim_waitPackets(playHandle);
+        // The delivery thread is idle: the one stream's port, if it holds
+        // one, is the lowest (a port not taken waits for nothing).
+        zvsim_waitFrames(0);
     }
 
     static std::array<std::uint64_t, ZVSIM_FAULT_KINDS> run(std::uint32_t runSeed) {
@@ -457,16 +475,17 @@ protected:
         EXPECT_NE(login, nullptr);
         Viewer viewer;
         for (int round = 0; round < 16; ++round) {
+            // The host's handle does not lead to the play handle: it is scripted.
+            const std::int32_t handle = 100 + round;
+            zvsim_queueResult("NET_DVR_RealPlay_V40", handle);
             ZvStreamHandle* stream =
                 net_realOpen(login, 1, 0, nullptr, onFrame, 0, nullptr, &viewer);
             if (stream != nullptr) {
-                const std::int32_t handle =
-                    reinterpret_cast<const zv::StreamHandle*>(stream)->sdkHandle;
                 zvsim_deliverPacket(handle, 1, header, sizeof header);
-                settle(stream);
+                settle(handle);
                 for (int p = 0; p < 16; ++p) {
                     zvsim_deliverPacket(handle, 2, packet, sizeof packet);
-                    settle(stream);
+                    settle(handle);
                 }
                 net_realPtzControl(stream, 3, 4);
                 net_realPtzPresetAndCruise(0, stream, 0, 15, 2, 0, 0);

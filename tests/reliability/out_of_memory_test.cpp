@@ -158,6 +158,9 @@ TEST_F(OutOfMemoryTest, LiveOpenWithDecoding) {
     ASSERT_NE(login, nullptr);
     ZvStreamHandle* stream = nullptr;
     std::int32_t status = 5;
+    // The host's handle does not lead to the play handle: it is scripted.
+    constexpr std::int32_t playHandle = 7;
+    zvsim_setResult("NET_DVR_RealPlay_V40", playHandle);
     const long points = failEachAllocation(
         "net_realOpen",
         [&] {
@@ -174,8 +177,7 @@ TEST_F(OutOfMemoryTest, LiveOpenWithDecoding) {
         },
         [&] {
             // The successful stream runs its decoder before it closes.
-            const std::int32_t handle =
-                reinterpret_cast<const zv::StreamHandle*>(stream)->sdkHandle;
+            const std::int32_t handle = playHandle;
             const unsigned char header[] = {0x49, 0x4d, 0x4b, 0x48, 1, 2, 0, 0};
             const unsigned char packet[] = {0, 0, 1, 0xba};
             EXPECT_EQ(zvsim_deliverPacket(handle, 1, header, sizeof(header)), 1);

@@ -232,7 +232,8 @@ void HostLoad::close(Slot& slot) {
     if (slot.stream == nullptr) return;
     net_realClose(slot.stream);
     slot.run->closedAs = closeCount.fetch_add(1) + 1;
-    slot.run->delivered = takeStreamFrames(slot.run->stream);  // its ports are freed now
+    // Its ports are freed now; the stand-in counted by the record's address.
+    slot.run->delivered = takeStreamFrames(records.recordOf(slot.run->stream));
     slot.stream = nullptr;
     slot.run = nullptr;
 }

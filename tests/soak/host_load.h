@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/soak/fault_control.h"
+#include "tests/soak/statistics_log.h"
 #include "zvplugin.h"
 
 namespace soak {
@@ -181,6 +182,7 @@ private:
     RunPool& pool;
     std::atomic<std::uint64_t> closeCount{0};
     std::atomic<bool> poolEmpty{false};
+    RecordAddresses records;
 };
 
 }  // namespace soak

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace soak {
@@ -39,6 +40,28 @@ bool readStatistics(const std::string& path, std::vector<StreamStatistics>& all)
         if (parseStatisticsLine(line, statistics)) all.push_back(statistics);
     }
     return true;
+}
+
+std::uint64_t RecordAddresses::recordOf(std::uint64_t stream) {
+    static const char openMarker[] = " info net_realOpen: opened live stream=";
+    const std::lock_guard<std::mutex> lock(mutex);
+    const char* path = std::getenv("ZV_LOG_FILE");
+    if (path == nullptr) return 0;
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(readUpTo));
+    // Whole lines only: another thread may be writing the last one.
+    for (std::string line; std::getline(file, line) && !file.eof();) {
+        readUpTo += line.size() + 1;
+        const auto at = line.find(openMarker);
+        std::uint64_t handle = 0;
+        std::uint64_t record = 0;
+        if (at != std::string::npos &&
+            std::sscanf(line.c_str() + at + sizeof(openMarker) - 1,
+                        "0x%" SCNx64 " (record 0x%" SCNx64 ")", &handle, &record) == 2)
+            records[handle] = record;
+    }
+    const auto found = records.find(stream);
+    return found != records.end() ? found->second : 0;
 }
 
 }  // namespace soak

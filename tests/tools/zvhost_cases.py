@@ -157,7 +157,8 @@ CASES = [
     ("demo", ["demo", "--frames", "10", "--out", "traced", "--log", "trace"],
      dict(WITH_PASSWORD, ZVSIM_CLOCK_SCALE="20"), 0,
      [r"the plug-in logs at level trace into traced/zvhost\.log", r"Every step succeeded",
-      r"log:trace onStreamData: PlayM4_OpenStream\(port=\d+, header=0x[0-9a-f]+, headerSize=\d+, "
+      r"log:trace onStreamData: stream=0x[0-9a-f]+ of channel 1: PlayM4_OpenStream\(port=\d+, "
+      r"header=0x[0-9a-f]+, headerSize=\d+, "
       r"bufferSize=1048576\) -> 1$",
       r"log:info net_realClose: statistics of stream=0x[0-9a-f]+: packets \d+ \(\d+ bytes\), "
       r"headers 1, dropped without a decoder port 0, decoder refusals \d+, longest wait \d+\.\d{3} ms, "
