@@ -61,10 +61,11 @@ constexpr int memoryReadings = 5;
 constexpr auto memoryReadingPause = std::chrono::milliseconds(100);
 const char* const pluginLogName = "plugin.log";
 const char* const recordingName = "soak.zvrec";
-// What a running recording holds open: its file, and on Windows its
-// writer thread's handle too.
+// What a running recording holds open: its file, and on Windows what its
+// writer thread holds (under Wine two thread handles and an event, from
+// the C runtime's thread start), all closed by net_uninit.
 #if defined(_WIN32)
-constexpr std::int64_t recordingHandleCount = 2;
+constexpr std::int64_t recordingHandleCount = 4;
 #else
 constexpr std::int64_t recordingHandleCount = 1;
 #endif
@@ -478,6 +479,8 @@ int Soak::run() {
         const std::string recording = inFolder(o, recordingName);
         std::remove(recording.c_str());
         setDefault("ZV_RECORD", recording);
+        // Room for ten minutes of 64 streams, about 1.2 GiB.
+        setDefault("ZV_RECORD_MAX_MB", "4096");
     }
 
     std::printf(
