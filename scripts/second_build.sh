@@ -75,7 +75,8 @@ shown() {
     "$(sha256sum < "$2" | cut -c1-16)" "$(sha256sum < "$3" | cut -c1-16)"
 }
 top=zvPlugin-${ZV_VERSION}-win32
-for f in bin/zvPlugin.dll bin/zvhost.exe lib/libzvPlugin.dll.a lib/zvPlugin.lib; do
+for f in bin/zvPlugin.dll bin/zvhost.exe bin/zvPlugin.pdb bin/zvhost.pdb lib/libzvPlugin.dll.a lib/zvPlugin.lib; do
+  [ -f "$work/first/$top/$f" ] || continue
   shown "$f" "$work/first/$top/$f" "$work/second/$top/$f"
 done
 for f in bin/HCNetSDK.dll bin/PlayCtrl.dll lib/libHCNetSDK.dll.a lib/libPlayCtrl.dll.a; do
