@@ -105,6 +105,10 @@ def kit_paths(source):
         files |= set(kit_files)
         for folder in kit_folders:
             files |= set(make_kit.folder_files(str(source), folder))
+    # The shipped images' PDBs, beside them and in the symbol store.
+    for image in make_kit.SHIPPED_IMAGES:
+        pdb = image.rsplit(".", 1)[0] + ".pdb"
+        files |= {"bin/" + pdb, "symbols/%s/IDENTITY/%s" % (pdb, pdb)}
     folders = {p.rsplit("/", 1)[0] + "/" for p in files if "/" in p}
     for f in list(folders):
         parts = f.rstrip("/").split("/")
