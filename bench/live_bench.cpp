@@ -8,6 +8,12 @@
 // field log off and at info (into a file). The program prints the
 // difference of the medians.
 //
+// The packet path once more with a field recording on (into a file of the
+// temporary folder); the writer is let catch up, outside the timing, before
+// the buffer could fill, so that every packet is recorded, none left out.
+// And the recording's writer alone: how fast it empties a full buffer into
+// the file.
+//
 // Throughput: a million packets pushed through the stand-ins' delivery and
 // decoder threads, every one accepted, decoded and returned as a frame.
 #include <benchmark/benchmark.h>
@@ -21,6 +27,8 @@
 
 #include "core/log/field_log.h"
 #include "core/log/log_settings.h"
+#include "core/recorder/field_recording.h"
+#include "core/recorder/record_settings.h"
 #include "core/sdk/playctrl.h"
 #include "live/frame_delivery.h"
 #include "live/live_stream.h"
@@ -88,7 +96,12 @@ void packetToDecoderDirectly(benchmark::State& state) {
     trivialDecoder = false;
 }
 
-void packetThroughOnStreamData(benchmark::State& state) {
+// With `recorded`, the recording and its writer start before the timing (at
+// a host's call, as in net_init), and the writer is let catch up, outside
+// the timing, every 16,384 packets (records of 256 bytes: a quarter of its
+// buffer).
+template <bool recorded>
+void packetsThroughOnStreamData(benchmark::State& state) {
     trivialDecoder = true;
     zv::StreamHandle stream;
     stream.sdkHandle = 0;
@@ -96,16 +109,73 @@ void packetThroughOnStreamData(benchmark::State& state) {
     stream.decoderPort = 0;
     auto callback = &zv::onStreamData;
     benchmark::DoNotOptimize(callback);
+    constexpr int betweenCatchUps = 16384;
+    int sinceCatchUp = 0;
+    if constexpr (recorded) zv::record::exportCall("net_init", nullptr, 0, {}, 0);
     for (auto _ : state) {
         callback(0, 2, packet, sizeof packet, &stream);
         benchmark::ClobberMemory();
+        if constexpr (recorded) {
+            if (++sinceCatchUp == betweenCatchUps) {
+                state.PauseTiming();
+                zv::record::drain();
+                sinceCatchUp = 0;
+                state.ResumeTiming();
+            }
+        }
     }
     trivialDecoder = false;
+}
+
+void packetThroughOnStreamData(benchmark::State& state) {
+    packetsThroughOnStreamData<false>(state);
 }
 
 void packetThroughOnStreamDataAtInfo(benchmark::State& state) {
     const LogLevelScope info("info");
     packetThroughOnStreamData(state);
+}
+
+// A field recording for the life of one benchmark.
+class RecordingScope {
+public:
+    RecordingScope()
+        : path((std::filesystem::temp_directory_path() / "zv-bench-live.zvrec").string()) {
+        std::filesystem::remove(path);
+        zv::record::apply(zv::record::settingsFrom(path.c_str(), nullptr));
+    }
+    ~RecordingScope() {
+        zv::record::apply(zv::record::RecordSettings{});
+        std::filesystem::remove(path);
+    }
+
+private:
+    const std::string path;
+};
+
+void packetThroughOnStreamDataRecorded(benchmark::State& state) {
+    const RecordingScope recording;
+    packetsThroughOnStreamData<true>(state);
+    if (zv::record::leftOut().packets != 0) state.SkipWithError("packets were left out");
+}
+
+void recordingWriterThroughput(benchmark::State& state) {
+    const RecordingScope recording;
+    static std::uint8_t block[16 * 1024];
+    zv::record::exportCall("net_init", nullptr, 0, {}, 0);  // starts the writer
+    constexpr int blocksPerRound = 900;                     // 14.5 MiB of a 16 MiB buffer
+    for (auto _ : state) {
+        state.PauseTiming();
+        zv::record::stallWriter(true);
+        for (int i = 0; i < blocksPerRound; ++i)
+            zv::record::streamData(false, 0, 2, block, sizeof block);
+        state.ResumeTiming();
+        zv::record::stallWriter(false);
+        zv::record::drain();
+    }
+    state.SetBytesProcessed(state.iterations() * blocksPerRound *
+                            static_cast<std::int64_t>(sizeof block));
+    if (zv::record::leftOut().packets != 0) state.SkipWithError("packets were left out");
 }
 
 void frameToHostDirectly(benchmark::State& state) {
@@ -173,6 +243,8 @@ void millionPacketsThroughStandinThreads(benchmark::State& state) {
 BENCHMARK(packetToDecoderDirectly)->Repetitions(repetitions)->ReportAggregatesOnly(true);
 BENCHMARK(packetThroughOnStreamData)->Repetitions(repetitions)->ReportAggregatesOnly(true);
 BENCHMARK(packetThroughOnStreamDataAtInfo)->Repetitions(repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(packetThroughOnStreamDataRecorded)->Repetitions(repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(recordingWriterThroughput)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(frameToHostDirectly)->Repetitions(repetitions)->ReportAggregatesOnly(true);
 BENCHMARK(frameThroughOnDecodedFrame)->Repetitions(repetitions)->ReportAggregatesOnly(true);
 BENCHMARK(frameThroughOnDecodedFrameAtInfo)->Repetitions(repetitions)->ReportAggregatesOnly(true);
@@ -210,6 +282,8 @@ int main(int argc, char** argv) {
     reporter.printAdded("packet by onStreamData, log off", "packetThroughOnStreamData",
                         "packetToDecoderDirectly");
     reporter.printAdded("packet by onStreamData, log at info", "packetThroughOnStreamDataAtInfo",
+                        "packetToDecoderDirectly");
+    reporter.printAdded("packet by onStreamData, recording on", "packetThroughOnStreamDataRecorded",
                         "packetToDecoderDirectly");
     reporter.printAdded("frame by onDecodedFrame, log off", "frameThroughOnDecodedFrame",
                         "frameToHostDirectly");

@@ -27,4 +27,17 @@ std::int32_t parseDecimal(const char* text) {
     return static_cast<std::int32_t>(value);
 }
 
+bool parseWholeNumber(const char* text, std::uint64_t largest, std::uint64_t& value) {
+    if (*text == '\0') return false;
+    std::uint64_t number = 0;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return false;
+        number = number * 10 + static_cast<std::uint64_t>(*text - '0');
+        if (number > largest) return false;
+    }
+    if (number == 0) return false;
+    value = number;
+    return true;
+}
+
 }  // namespace zv

@@ -9,4 +9,7 @@ namespace zv {
 // overflowing, so every target gives the same result.
 std::int32_t parseDecimal(const char* text);
 
+// Reads a setting's whole number strictly: digits only, 1 to `largest`.
+bool parseWholeNumber(const char* text, std::uint64_t largest, std::uint64_t& value);
+
 }  // namespace zv

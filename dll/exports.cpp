@@ -7,6 +7,7 @@
 #include "core/deferred_work.h"
 #include "core/device_login.h"
 #include "core/lifecycle.h"
+#include "core/recorder/field_recording.h"
 #include "dll/export_guard.h"
 #include "dll/export_macros.h"
 #include "dll/export_trace.h"
@@ -44,16 +45,19 @@ ZV_SHARED_API int ZV_CDECL net_init(void) {
 
 // The vendor's truth value passed on, non-zero for success unlike the other
 // results: 1.0's answer, which hosts test.
+// Ends a field recording, after recording this call.
 ZV_SHARED_API int ZV_CDECL net_uninit(void) {
     const ExportTrace trace("net_uninit");
     trace.called();
     // It waits for the closes deferred from frame callbacks, maybe this one's.
     if (zv::insideFrameCallback())
         return trace.result(refused(ZV_TRUTH_REFUSED, "called from inside a frame callback"));
-    return trace.result(guarded(ZV_TRUTH_REFUSED, [] {
+    const int stopped = trace.result(guarded(ZV_TRUTH_REFUSED, [] {
         zv::finishDeferredJobs();
         return zv::stopSdk();
     }));
+    zv::record::finish();
+    return stopped;
 }
 
 ZV_SHARED_API const char* ZV_CDECL net_vendorGet(void) {

@@ -1,6 +1,7 @@
 #include "live/frame_delivery.h"
 
 #include "core/platform.h"
+#include "core/recorder/field_recording.h"
 #include "core/stream_handle.h"
 
 namespace zv {
@@ -69,9 +70,13 @@ FrameDescriptor describeFrame(const decoder::DecodedFrameInfo& info, char* data,
     return frame;
 }
 
-void ZV_VENDOR_CALL onDecodedFrame(std::int32_t, char* data, std::int32_t size,
+void ZV_VENDOR_CALL onDecodedFrame(std::int32_t port, char* data, std::int32_t size,
                                    decoder::DecodedFrameInfo* info, void* user,
                                    std::int32_t) noexcept {
+    // What the decoder said of the frame, never its picture.
+    if (info != nullptr && record::recording())
+        record::decodedFrame({port, info->width, info->height, info->timeStamp, info->frameType,
+                              info->frameRate, static_cast<std::uint32_t>(size)});
     if (user == nullptr) return;
     StreamHandle& stream = *static_cast<StreamHandle*>(user);
     const ZvFrameCallback frameCallback = stream.frameCallback;

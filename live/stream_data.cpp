@@ -2,6 +2,7 @@
 
 #include "core/log/field_log.h"
 #include "core/platform.h"
+#include "core/recorder/field_recording.h"
 #include "core/sdk/decoder_calls.h"
 #include "core/sdk/hcnetsdk.h"
 #include "core/stream_handle.h"
@@ -41,8 +42,10 @@ void feedDecoder(StreamHandle& stream, std::uint8_t* data, std::uint32_t size) {
 
 }  // namespace
 
-void ZV_VENDOR_CALL onStreamData(std::int32_t, std::uint32_t dataType, std::uint8_t* buffer,
-                                 std::uint32_t size, void* user) noexcept {
+void ZV_VENDOR_CALL onStreamData(std::int32_t playHandle, std::uint32_t dataType,
+                                 std::uint8_t* buffer, std::uint32_t size, void* user) noexcept {
+    if (record::recording())  // first, for the packet's arrival time
+        record::streamData(dataType == sdk::headerDataType, playHandle, dataType, buffer, size);
     if (user == nullptr) return;
     StreamHandle& stream = *static_cast<StreamHandle*>(user);
     PacketCounts& counts = stream.packetCounts;

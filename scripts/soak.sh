@@ -7,14 +7,17 @@
 # under AddressSanitizer, once clean and once with the stand-ins' faults.
 #
 #   bash scripts/soak.sh [MINUTES] [--target win32|native-asan|native]...
-#                        [--clean | --faults] [--seed N] [--rate PPM]
+#                        [--clean | --faults | --recording] [--seed N] [--rate PPM]
 #
 # MINUTES defaults to 10. Without --target: win32 and native-asan; without
-# --clean or --faults: both. --seed replays a fault run (it implies
-# --faults). Each run leaves its output (soak.log, with the table), the
+# --clean, --faults or --recording: clean and faults. --seed replays a fault
+# run (it implies --faults). Each run leaves its output (soak.log, with the table), the
 # plug-in's log (plugin.log), the samples (samples.dat) and their plot
 # (soak.png) in build/soak/TARGET-clean or build/soak/TARGET-faults. The
-# script fails when a run fails.
+# script fails when a run fails. --recording runs the clean load once more
+# with a field recording on (ZV_RECORD; build/soak/TARGET-recording, with the
+# recording soak.zvrec, about 1.8 MiB a stream-minute), which must read back
+# whole, with memory, handles and threads held to the same checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -29,9 +32,10 @@ while [ $# -gt 0 ]; do
     --target) targets+=("$2"); shift 2 ;;
     --clean) modes+=(clean); shift ;;
     --faults) modes+=(faults); shift ;;
+    --recording) modes+=(recording); shift ;;
     --seed) seed=$2; shift 2 ;;
     --rate) rate=$2; shift 2 ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     [0-9]*) minutes=$1; shift ;;
     *) echo "soak.sh: unknown argument $1 (see --help)" >&2; exit 1 ;;
   esac
@@ -77,6 +81,7 @@ run_one() {
     [ -n "$seed" ] && args+=(--seed "$seed")
     [ -n "$rate" ] && args+=(--rate "$rate")
   fi
+  [ "$mode" = recording ] && args+=(--record)
   echo "==== soak $target $mode, $minutes min (output in ${out#"$root"/})"
   local started=$SECONDS status=0
   if [ "$target" = win32 ]; then
@@ -98,7 +103,7 @@ run_one() {
   if [ -f "$out/plot.gp" ]; then
     (cd "$out" && gnuplot plot.gp) || { echo "FAIL: no plot" >>"$out/soak.log"; status=1; }
   fi
-  sed -n '/^sample /,$p;/^FAIL/p;/^faults: seed/p;/^pictures per second/p;/^processor/p;/^memory trend/p;/^handles. growth over/p' \
+  sed -n '/^sample /,$p;/^FAIL/p;/^faults: seed/p;/^pictures per second/p;/^processor/p;/^memory trend/p;/^recording/p;/^handles. growth over/p' \
     "$out/soak.log" | awk '!seen[$0]++'
   local verdict=PASS
   [ $status -ne 0 ] && verdict=FAILED && failed=1

@@ -13,18 +13,19 @@
 #   fuzz          each libFuzzer target for 30 s, the seed checks       40 s    2.5 min
 #   win32         32-bit Windows builds (clang: what ships; GCC), each  90 s      7 min
 #                 with its ctest under Wine
-#   soak          zvsoak under ASan (a minute clean, three with       7.5 min    7.5 min
-#                 faults) and under Wine (a minute each)
+#   soak          zvsoak under ASan (a minute clean, three with         9 min      9 min
+#                 faults, one with a field recording) and under Wine
+#                 (a minute each)
 #   second-build  what ships built again elsewhere, compared byte       15 s      1 min
 #                 for byte
-#   all                                                                ~11 min   ~23 min
+#   all                                                              ~12.5 min ~24.5 min
 #
 # Rough figures: whole runs took 654 s on 15 cores and about 22.5 minutes on
 # 2, shared out by stage runs at four jobs on a busy 15-core machine, which
 # took: native 67 s, asan 69 s, tsan 50 s, coverage 50 s, fuzz 76 s, win32
 # 98 s, second-build 29 s (each building from nothing) and soak 453 s. The
-# soak is mostly fixed run time (six minutes of zvsoak); the rest scales
-# with the cores.
+# soak is mostly fixed run time (six minutes of zvsoak then, seven with the
+# recording run added since); the rest scales with the cores.
 # Under ASan the fault soak runs three minutes: with faults the stand-ins'
 # queues and buffers reach their largest sizes over the first cycles, a step
 # of a few kilobytes that then stays flat, which a short run's slope cannot
@@ -82,6 +83,7 @@ stage_win32() {
 stage_soak() {
   bash scripts/soak.sh 1 --target native-asan --clean
   bash scripts/soak.sh 3 --target native-asan --faults
+  bash scripts/soak.sh 1 --target native-asan --recording
   bash scripts/soak.sh 1 --target win32
 }
 stage_second-build() {

@@ -12,10 +12,22 @@ Arg Arg::deviceAddress(const char* argName, const char* address) {
     return arg;
 }
 
-Arg Arg::fields(const char* argName, const void* record, Fields fields) {
+Arg Arg::fields(const char* argName, const void* record, Fields fields, std::size_t size,
+                RecordUse use, SecretBytes secret) {
     Arg arg(argName, Kind::fields);
     arg.record = record;
     arg.recordFields = fields;
+    arg.size = size;
+    arg.use = use;
+    arg.secretPart = secret;
+    return arg;
+}
+
+Arg Arg::buffer(const char* argName, const void* bytes, std::size_t size, RecordUse use) {
+    Arg arg(argName, Kind::buffer);
+    arg.record = bytes;
+    arg.size = size;
+    arg.use = use;
     return arg;
 }
 
@@ -24,7 +36,8 @@ void Arg::appendTo(LineText& line) const {
     switch (kind) {
     case Kind::signedNumber: line.number(signedValue); break;
     case Kind::unsignedNumber: line.unsignedNumber(unsignedValue); break;
-    case Kind::address: line.address(record); break;
+    case Kind::address:
+    case Kind::buffer: line.address(record); break;
     case Kind::text: line.quoted(text); break;
     case Kind::secret: line.text(secretMask); break;
     case Kind::deviceAddress: writeDeviceAddress(line, text); break;

@@ -2,7 +2,9 @@
 // The arguments of one call as the log shows them: name=value, with numbers
 // in decimal, addresses in hexadecimal, outside texts quoted and escaped,
 // records by their named fields and secrets as a fixed mask, never their
-// bytes.
+// bytes. A field recording (core/recorder) reads the same arguments: it keeps
+// a record's or buffer's bytes, with any secret in them replaced.
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <type_traits>
@@ -14,10 +16,35 @@ namespace zv::log {
 // What stands in the log for a password, whatever its length or content.
 constexpr char secretMask[] = "********";
 
+// Whether a record or buffer argument holds what the caller passed in or
+// what the callee filled in.
+enum class RecordUse : std::uint8_t { passed, filled };
+
+// The bytes of a record that hold a secret: wherever the record's bytes are
+// kept, these are replaced first.
+struct SecretBytes {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+};
+
 class Arg {
 public:
+    enum class Kind {
+        signedNumber,
+        unsignedNumber,
+        address,
+        text,
+        secret,
+        deviceAddress,
+        fields,
+        buffer
+    };
+
     // Writes a record's named fields, without the braces.
     using Fields = void (*)(LineText& line, const void* record);
+
+    // An argument without name or value, to be assigned.
+    Arg() : name(""), kind(Kind::address) {}
 
     template <
         typename Number,
@@ -44,13 +71,25 @@ public:
     static Arg secret(const char* argName);
     // A device address: its scheme, host and port (core/log/address_text.h).
     static Arg deviceAddress(const char* argName, const char* address);
-    // {field=value, ...}, or null for no record.
-    static Arg fields(const char* argName, const void* record, Fields fields);
+    // {field=value, ...}, or null for no record; `size` bytes long.
+    static Arg fields(const char* argName, const void* record, Fields fields, std::size_t size,
+                      RecordUse use = RecordUse::passed, SecretBytes secret = {});
+    // Bytes the log shows by their address only.
+    static Arg buffer(const char* argName, const void* bytes, std::size_t size, RecordUse use);
 
     void appendTo(LineText& line) const;
 
+    const char* argName() const { return name; }
+    Kind argKind() const { return kind; }
+    std::int64_t signedNumber() const { return signedValue; }
+    std::uint64_t unsignedNumber() const { return unsignedValue; }
+    const void* pointer() const { return record; }  // address, fields, buffer
+    const char* textValue() const { return text; }
+    std::size_t byteCount() const { return size; }  // fields, buffer
+    RecordUse recordUse() const { return use; }
+    SecretBytes secretBytes() const { return secretPart; }
+
 private:
-    enum class Kind { signedNumber, unsignedNumber, address, text, secret, deviceAddress, fields };
     explicit Arg(const char* argName, Kind argKind) : name(argName), kind(argKind) {}
 
     const char* name;
@@ -60,6 +99,9 @@ private:
     const void* record = nullptr;
     const char* text = nullptr;
     Fields recordFields = nullptr;
+    std::size_t size = 0;
+    RecordUse use = RecordUse::passed;
+    SecretBytes secretPart;
 };
 
 // A function's address as an argument.

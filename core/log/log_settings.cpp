@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/decimal_text.h"
 #include "core/platform.h"
 
 namespace zv::log {
@@ -27,20 +28,6 @@ bool parseLevel(const char* text, LogLevel& level) {
     return false;
 }
 
-// Digits only, 1 to largestMaxKb.
-bool parseKilobytes(const char* text, std::uint64_t& kilobytes) {
-    if (*text == '\0') return false;
-    std::uint64_t value = 0;
-    for (; *text != '\0'; ++text) {
-        if (*text < '0' || *text > '9') return false;
-        value = value * 10 + static_cast<std::uint64_t>(*text - '0');
-        if (value > largestMaxKb) return false;
-    }
-    if (value == 0) return false;
-    kilobytes = value;
-    return true;
-}
-
 }  // namespace
 
 LogSettings settingsFrom(const char* level, const char* filePath, const char* maxKb) {
@@ -48,7 +35,7 @@ LogSettings settingsFrom(const char* level, const char* filePath, const char* ma
     LogLevel wanted = LogLevel::off;
     if (level == nullptr || !parseLevel(level, wanted) || wanted == LogLevel::off) return settings;
     std::uint64_t kilobytes = defaultMaxKb;
-    if (maxKb != nullptr && !parseKilobytes(maxKb, kilobytes)) return settings;
+    if (maxKb != nullptr && !parseWholeNumber(maxKb, largestMaxKb, kilobytes)) return settings;
     if (filePath != nullptr && *filePath != '\0') {
         const std::size_t length = std::strlen(filePath);
         if (length > longestPath)

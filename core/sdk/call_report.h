@@ -5,12 +5,15 @@
 // and, for the network library, its error code. NET_DVR_GetLastError is
 // asked for that here, right after the refusal and only while logging is on;
 // where the plug-in needs the code anyway, the caller passes it in and it is
-// not asked for twice.
+// not asked for twice. The same path writes every call, with its arguments,
+// records and error code, into the field recording (core/recorder) when one
+// is on.
 #include <cstdint>
 #include <initializer_list>
 
 #include "core/log/call_args.h"
 #include "core/log/field_log.h"
+#include "core/recorder/field_recording.h"
 #include "core/sdk/vendor_function.h"
 
 namespace zv::sdk {
@@ -20,7 +23,7 @@ enum class VendorLibrary { network, decoder };
 namespace detail {
 void reportCall(VendorLibrary library, const char* function, std::initializer_list<log::Arg> args,
                 std::int64_t result, bool refused, const std::uint32_t* knownError,
-                const char* consequence) noexcept;
+                const char* consequence, bool logging, bool recording) noexcept;
 }  // namespace detail
 
 // `refused` says whether the result is a refusal, the consequence (if any)
@@ -29,9 +32,11 @@ template <typename Result>
 void report(VendorLibrary library, const Called<Result>& call, std::initializer_list<log::Arg> args,
             bool refused, const char* consequence = nullptr,
             const std::uint32_t* knownError = nullptr) noexcept {
-    if (log::enabled(refused ? log::LogLevel::error : log::LogLevel::trace))
+    const bool logging = log::enabled(refused ? log::LogLevel::error : log::LogLevel::trace);
+    const bool recording = record::recording();
+    if (logging || recording)
         detail::reportCall(library, call.function, args, call.result, refused, knownError,
-                           consequence);
+                           consequence, logging, recording);
 }
 
 }  // namespace zv::sdk

@@ -33,7 +33,7 @@ Bool openStream(std::int32_t port, std::uint8_t* header, std::uint32_t headerSiz
     const auto opened = ZV_VENDOR(PlayM4_OpenStream)(port, header, headerSize, bufferSize);
     logged(opened, opened.result == 0,
            {{"port", port},
-            {"header", static_cast<const void*>(header)},
+            log::Arg::buffer("header", header, headerSize, log::RecordUse::passed),
             {"headerSize", headerSize},
             {"bufferSize", bufferSize}},
            consequence);

@@ -70,7 +70,7 @@ Bool getConfig(std::int32_t userId, std::uint32_t command, std::int32_t channel,
            {{"user", userId},
             {"command", command},
             {"channel", channel},
-            {"buffer", static_cast<const void*>(buffer)},
+            log::Arg::buffer("buffer", buffer, bufferSize, log::RecordUse::filled),
             {"bufferSize", bufferSize},
             {"bytesReturned", bytesReturned}},
            consequence);
@@ -253,7 +253,8 @@ bool playBackProgress(std::int32_t playHandle, std::uint32_t& progress) {
 
 bool playBackShownTime(std::int32_t playHandle, DeviceTime& time, const char* consequence) {
     const auto read = ZV_VENDOR(NET_DVR_GetPlayBackOsdTime)(playHandle, &time);
-    logged(read, read.result != 1, {{"playHandle", playHandle}, fields("time", time)}, consequence);
+    logged(read, read.result != 1,
+           {{"playHandle", playHandle}, fields("time", time, log::RecordUse::filled)}, consequence);
     return read.result == 1;
 }
 

@@ -1,5 +1,6 @@
 #include "core/sdk/record_fields.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/log/address_text.h"
@@ -68,23 +69,26 @@ void jpegFields(log::LineText& line, const void* record) {
 
 }  // namespace
 
+// The password's bytes are replaced wherever the request's bytes are kept.
 log::Arg fields(const char* name, const LoginRequest& request) {
-    return log::Arg::fields(name, &request, loginFields);
+    const log::SecretBytes password{offsetof(LoginRequest, password), sizeof request.password};
+    return log::Arg::fields(name, &request, loginFields, sizeof request, log::RecordUse::passed,
+                            password);
 }
 log::Arg fields(const char* name, const DeviceInfo& info) {
-    return log::Arg::fields(name, &info, deviceInfoFields);
+    return log::Arg::fields(name, &info, deviceInfoFields, sizeof info, log::RecordUse::filled);
 }
 log::Arg fields(const char* name, const PreviewRequest& request) {
-    return log::Arg::fields(name, &request, previewFields);
+    return log::Arg::fields(name, &request, previewFields, sizeof request);
 }
-log::Arg fields(const char* name, const DeviceTime& time) {
-    return log::Arg::fields(name, &time, timeFields);
+log::Arg fields(const char* name, const DeviceTime& time, log::RecordUse use) {
+    return log::Arg::fields(name, &time, timeFields, sizeof time, use);
 }
 log::Arg fields(const char* name, const ImageAdjustRequest& request) {
-    return log::Arg::fields(name, &request, imageAdjustFields);
+    return log::Arg::fields(name, &request, imageAdjustFields, sizeof request);
 }
 log::Arg fields(const char* name, const JpegRequest& request) {
-    return log::Arg::fields(name, &request, jpegFields);
+    return log::Arg::fields(name, &request, jpegFields, sizeof request);
 }
 
 }  // namespace zv::sdk

@@ -44,6 +44,7 @@
 #include "standin/zvsim.h"
 #include "tests/support/channel_device.h"
 #include "tests/support/child_process.h"
+#include "tests/support/test_passwords.h"
 #include "zvplugin.h"
 
 namespace {
@@ -263,15 +264,7 @@ ZvDeviceLogin* scriptedLogin() {
 // Logins with distinctive passwords, accepted and refused; the test looks
 // for each password in the log.
 void loginsWithPasswords() {
-    const std::vector<std::string> passwords = {
-        "Pw-Alpha-7731",
-        "Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!Q7r!",  // 40 bytes: the first 16 are sent
-        std::string("\xcd\xa8Pw\xb5\xc0-gbk-93"),
-        "line\nfeed-Pw-4410",
-        "%s%n%x-Pw-5521",
-        "Exactly16-Bytes!",
-    };
-    for (const std::string& password : passwords) {
+    for (const std::string& password : testpasswords::distinctive()) {
         for (const bool refused : {false, true}) {
             if (refused) zvsim_queueResult("NET_DVR_Login_V40", -1);
             net_logout(net_login(address, "operator", password.c_str()));

@@ -37,6 +37,7 @@
 #include "tests/soak/fault_control.h"
 #include "tests/soak/host_load.h"
 #include "tests/soak/process_probe.h"
+#include "tests/soak/recording_check.h"
 #include "tests/soak/soak_report.h"
 #include "tests/soak/statistics_log.h"
 #include "zvplugin.h"
@@ -73,6 +74,15 @@ constexpr int settleAttempts = 10;
 constexpr int memoryReadings = 5;
 constexpr auto memoryReadingPause = std::chrono::milliseconds(100);
 const char* const pluginLogName = "plugin.log";
+const char* const recordingName = "soak.zvrec";
+// What a running recording holds open: its file, and on Windows what its
+// writer thread holds (under Wine two thread handles and an event, from
+// the C runtime's thread start), all closed by net_uninit.
+#if defined(_WIN32)
+constexpr std::int64_t recordingHandleCount = 4;
+#else
+constexpr std::int64_t recordingHandleCount = 1;
+#endif
 
 struct Options {
     double seconds = 600;
@@ -84,13 +94,15 @@ struct Options {
     bool seedGiven = false;
     std::uint32_t seed = 0;
     int warmups = 8;
+    bool record = false;  // a field recording of the whole run
     std::string out = ".";
 };
 
 void usage() {
     std::printf(
         "usage: zvsoak [--minutes M | --seconds S] [--cycle SECONDS] [--faults] [--rate PPM]\n"
-        "              [--seed N] [--streams N] [--hosts N] [--warmup N] [--out FOLDER]\n"
+        "              [--seed N] [--streams N] [--hosts N] [--warmup N] [--record]\n"
+        "              [--out FOLDER]\n"
         "  --minutes, --seconds  how long the load runs (default 10 minutes)\n"
         "  --cycle               seconds between two samples (default 30); each closes and\n"
         "                        reopens a quarter of the streams and drops a login\n"
@@ -101,6 +113,8 @@ void usage() {
         "  --streams, --hosts    decoded streams (default 64) over host threads (default 4)\n"
         "  --warmup              quarters closed and reopened, a second apart, before the\n"
         "                        first sample (default 8): the memory's warming up\n"
+        "  --record              a field recording of the run (soak.zvrec in the output\n"
+        "                        folder), read back whole at the end\n"
         "  --out                 folder of the plug-in's log, the data and the plot script\n");
 }
 
@@ -117,6 +131,10 @@ bool parseOptions(int argc, char** argv, Options& o) {
         const std::string name = argv[i];
         if (name == "--faults") {
             o.faults = true;
+            continue;
+        }
+        if (name == "--record") {
+            o.record = true;
             continue;
         }
         if (name == "--help") return false;
@@ -265,6 +283,7 @@ private:
     void checkResults();
     void checkMemory();
     void checkRate();
+    void checkRecording();
     void report();
 
     const Options o;
@@ -472,6 +491,13 @@ int Soak::run() {
     setDefault("ZV_LOG_FILE", log);
     setDefault("ZV_LOG_MAX_KB", "4194304");
     setDefault("ZVSIM_CHANNELS", std::to_string(o.streams));
+    if (o.record) {
+        const std::string recording = inFolder(o, recordingName);
+        std::remove(recording.c_str());
+        setDefault("ZV_RECORD", recording);
+        // Room for ten minutes of 64 streams, about 1.2 GiB.
+        setDefault("ZV_RECORD_MAX_MB", "4096");
+    }
 
     std::printf(
         "zvsoak: %s build, %d decoded streams on %d host threads, %.0f s in %d cycles of "
@@ -479,6 +505,7 @@ int Soak::run() {
         buildName(), o.streams, o.hosts, o.seconds, cycles, o.cycleSeconds);
     std::printf("memory figure: %s\n", memoryMeasureName());
     std::printf("plug-in log: %s\n", environmentOr("ZV_LOG_FILE", "").c_str());
+    if (o.record) std::printf("recording: %s\n", environmentOr("ZV_RECORD", "").c_str());
     if (cycles < 2) {
         std::printf("FAIL: the memory trend needs at least two cycles\n");
         return 1;
@@ -533,6 +560,7 @@ int Soak::run() {
     checkResults();
     checkMemory();
     checkRate();
+    if (o.record) checkRecording();
     report();
     std::printf("%s\n", verdict.passed() ? "PASS" : "FAILED");
     return verdict.passed() ? 0 : 1;
@@ -565,10 +593,14 @@ void Soak::finish() {
     std::printf("handles by kind before the first login: %s\nafter net_uninit: %s\n",
                 handleKindsText(before.handleKinds).c_str(),
                 handleKindsText(after.handleKinds).c_str());
-    verdict.check(after.handles >= 0 &&
-                      after.handles - after.lockObjects == before.handles - before.lockObjects,
+    // A recording's writer thread and file, there since net_init, are gone
+    // after net_uninit.
+    const std::int64_t recordingHandles = o.record ? recordingHandleCount : 0;
+    const std::int64_t recordingThreads = o.record ? 1 : 0;
+    verdict.check(after.handles >= 0 && after.handles - after.lockObjects ==
+                                            before.handles - before.lockObjects - recordingHandles,
                   "handles after net_uninit are not those before the first login");
-    verdict.check(after.threads >= 0 && after.threads == before.threads,
+    verdict.check(after.threads >= 0 && after.threads == before.threads - recordingThreads,
                   "threads after net_uninit: " + std::to_string(after.threads) +
                       ", before the first login: " + std::to_string(before.threads));
     verdict.check(!load.poolUsedUp(), "more stream opens than the soak made room for");
@@ -859,6 +891,26 @@ void Soak::checkRate() {
     std::printf("processor: %.1f s over %.1f s of load (%.0f%% of one core)\n", cpuSeconds,
                 runSeconds, runSeconds > 0 ? 100 * cpuSeconds / runSeconds : 0);
     if (required) verdict.check(rate >= requiredRateShare * target, "too few pictures per second");
+}
+
+// The recording reads back whole, to its end record; its figures are
+// reported (packets the full buffer left out are counted, not failed).
+void Soak::checkRecording() {
+    const soak::RecordingFigures r = soak::readRecordingFigures(environmentOr("ZV_RECORD", ""));
+    const double mib = static_cast<double>(r.bytes) / 1048576.0;
+    const double streamMinutes = static_cast<double>(o.streams) * r.seconds / 60.0;
+    std::printf(
+        "recording: %.1f MiB over %.0f s%s: %llu packets, %llu headers, %llu frames, %llu vendor "
+        "calls, %llu export calls; left out: %llu packets, %llu other records\n",
+        mib, r.seconds, r.endedAtCap ? " (stopped at its cap)" : "",
+        static_cast<unsigned long long>(r.packets), static_cast<unsigned long long>(r.headers),
+        static_cast<unsigned long long>(r.frames), static_cast<unsigned long long>(r.vendorCalls),
+        static_cast<unsigned long long>(r.exportCalls),
+        static_cast<unsigned long long>(r.packetsLeftOut),
+        static_cast<unsigned long long>(r.recordsLeftOut));
+    if (streamMinutes > 0)
+        std::printf("recording per stream-minute: %.2f MiB\n", mib / streamMinutes);
+    verdict.check(r.readToEnd, "the recording does not read to its end: " + r.problem);
 }
 
 void Soak::report() {
