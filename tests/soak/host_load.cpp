@@ -233,7 +233,7 @@ void HostLoad::close(Slot& slot) {
     net_realClose(slot.stream);
     slot.run->closedAs = closeCount.fetch_add(1) + 1;
     // Its ports are freed now; the stand-in counted by the record's address.
-    slot.run->delivered = takeStreamFrames(records.recordOf(slot.run->stream));
+    slot.run->delivered = takeStreamFrames(records.takeRecordOf(slot.run->stream));
     slot.stream = nullptr;
     slot.run = nullptr;
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -169,6 +170,8 @@ public:
     bool faultsOn() const { return settings.faults; }
     std::uint64_t closes() const { return closeCount.load(); }
     bool poolUsedUp() const { return poolEmpty.load(); }
+    // Streams the table of record addresses still holds: at most those open.
+    std::size_t recordsHeld() { return records.held(); }
 
     // Judges one result: done, a documented failure (allowed with faults on)
     // or wrong; `result` is shown for a wrong one.

@@ -568,6 +568,14 @@ int Soak::run() {
 
 void Soak::finish() {
     checkHeld("at the end", true);
+    // The soak's own table of stream records is in the heap it judges.
+    std::size_t open = 0;
+    for (const Host& host : hosts)
+        for (const Slot& slot : host.slots)
+            if (slot.stream != nullptr) ++open;
+    const std::size_t held = load.recordsHeld();
+    verdict.check(held <= open, "the soak's table of stream records holds " + std::to_string(held) +
+                                    " for " + std::to_string(open) + " open streams");
     const int stopped = net_uninit();
     load.judge(controlTally, Call::uninit, stopped != ZV_TRUTH_REFUSED, stopped == ZV_TRUTH_REFUSED,
                stopped);

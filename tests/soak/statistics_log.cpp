@@ -42,7 +42,7 @@ bool readStatistics(const std::string& path, std::vector<StreamStatistics>& all)
     return true;
 }
 
-std::uint64_t RecordAddresses::recordOf(std::uint64_t stream) {
+std::uint64_t RecordAddresses::takeRecordOf(std::uint64_t stream) {
     static const char openMarker[] = " info net_realOpen: opened live stream=";
     const std::lock_guard<std::mutex> lock(mutex);
     const char* path = std::getenv("ZV_LOG_FILE");
@@ -61,7 +61,15 @@ std::uint64_t RecordAddresses::recordOf(std::uint64_t stream) {
             records[handle] = record;
     }
     const auto found = records.find(stream);
-    return found != records.end() ? found->second : 0;
+    if (found == records.end()) return 0;
+    const std::uint64_t record = found->second;
+    records.erase(found);
+    return record;
+}
+
+std::size_t RecordAddresses::held() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return records.size();
 }
 
 }  // namespace soak

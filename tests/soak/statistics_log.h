@@ -1,6 +1,7 @@
 #pragma once
 // The plug-in's statistics lines (field log at info): one per decoded live
 // stream, written by net_realClose once the stream's callbacks have stopped.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -35,11 +36,16 @@ bool readStatistics(const std::string& path, std::vector<StreamStatistics>& all)
 // The records behind live stream handles, from the plug-in's open lines in
 // its log (ZV_LOG_FILE, at info): the decoder's callbacks get a record's
 // address as their user value. Each look-up reads only what the file gained
-// since the one before; any thread may ask.
+// since the one before; any thread may ask. A stream's close takes its
+// entry out: handles are never reused, and entries kept for closed streams
+// would grow the heap the soak judges by one node a reopen.
 class RecordAddresses {
 public:
-    // 0 when no open line names the handle.
-    std::uint64_t recordOf(std::uint64_t stream);
+    // The record behind a stream being closed, and forgets it; 0 when no
+    // open line names the handle.
+    std::uint64_t takeRecordOf(std::uint64_t stream);
+    // Streams whose open line was read and that were not yet taken.
+    std::size_t held();
 
 private:
     std::mutex mutex;
