@@ -1,4 +1,6 @@
-# Cross-compiles the 32-bit Windows product with mingw-w64 (posix threads) and runs its tests under Wine.
+# Cross-compiles the 32-bit Windows product with mingw-w64 GCC (posix threads) and runs its tests under
+# Wine, to keep the tree building and free of warnings with GCC. What ships is built by
+# cmake/clang-mingw-i686.cmake (clang and lld, the same runtime, PDBs).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(triple i686-w64-mingw32)

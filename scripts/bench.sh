@@ -5,11 +5,12 @@
 # table (net_deviceQuery against the plain writer and xmlrpc-c) and writes it to
 # build/bench/results.md.
 #
-# Then the 32-bit product: the DLL of this tree (build/bench/win32) and the
-# one of commit a358775, the 1.0 release (build/bench/baseline), both built
-# with mingw-w64, timed side by side under Wine by bench_catalogue_dll.exe
-# (the catalogue) and bench_export_dll.exe (the exports' own cost with the
-# log off); their tables are printed and added to build/bench/results.md.
+# Then the 32-bit product: the DLL of this tree as it ships (build/bench/win32,
+# clang and lld) against the same tree built with GCC (build/bench/win32-gcc),
+# and against the one of commit a358775, the 1.0 release (build/bench/baseline,
+# GCC), timed side by side under Wine by bench_catalogue_dll.exe (the
+# catalogue) and bench_export_dll.exe (the exports' own cost with the log
+# off); their tables are printed and added to build/bench/results.md.
 # --no-wine, as the first argument, leaves this part out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,9 +51,14 @@ fi
 
 echo "==== bench_catalogue_dll and bench_export_dll (32-bit, under Wine)"
 windows=$build/win32
-cmake -S . -B "$windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake" \
+cmake -S . -B "$windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/clang-mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$windows" --target zvPlugin bench_catalogue_dll bench_export_dll
+# The same tree built the old way, with GCC and GNU ld.
+gcc_windows=$build/win32-gcc
+cmake -S . -B "$gcc_windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake" \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$gcc_windows" --target zvPlugin
 
 # The released DLL, from that commit's files in a folder of their own. Only
 # the DLL is built: it takes the stand-ins that the benchmark program loads
@@ -76,13 +82,17 @@ commit=$(git rev-parse --short HEAD)
 [ -z "$(git status --porcelain --untracked-files=no)" ] || commit="$commit with changes"
 load_before=$(uptime)
 new_dll=$(winepath -w "$PWD/$windows/zvPlugin.dll")
+gcc_dll=$(winepath -w "$PWD/$gcc_windows/zvPlugin.dll")
 old_dll=$(winepath -w "$PWD/$baseline/win32/zvPlugin.dll")
 # Through the check that the benchmark ran to its end (its goals line): a
 # crash under Wine can exit with 0.
 wine_run=$PWD/tests/support/wine_run.py
-table=$(cd "$windows" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d" \
-  python3 "$wine_run" --closing 'Goals: .*' -- \
-  bench_catalogue_dll.exe "new=$new_dll" "$baseline_commit=$old_dll")
+run_bench() {
+  (cd "$windows" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d" \
+    python3 "$wine_run" --closing 'Goals: .*' -- bench_catalogue_dll.exe "$@")
+}
+compiler_table=$(run_bench "clang=$new_dll" "gcc=$gcc_dll")
+table=$(run_bench "new=$new_dll" "$baseline_commit=$old_dll")
 # The log stays off for the exports' costs, whatever the caller's environment.
 exports=$(cd "$windows" && env -u ZV_LOG -u ZV_LOG_FILE -u ZV_LOG_MAX_KB \
   WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d" \
@@ -91,8 +101,13 @@ exports=$(cd "$windows" && env -u ZV_LOG -u ZV_LOG_FILE -u ZV_LOG_MAX_KB \
 load_after=$(uptime)
 section="## 32-bit DLL under Wine
 
-This tree ($commit) as new, against the DLL of $baseline_commit; rows/s over
-interleaved rounds, and the shortest and longest single call.
+This tree ($commit) as shipped (clang and lld), against the same tree built
+with GCC and GNU ld; rows/s over interleaved rounds, and the shortest and
+longest single call.
+
+$compiler_table
+
+This tree as shipped, against the DLL of $baseline_commit.
 
 $table
 

@@ -1,6 +1,11 @@
 #!/usr/bin/env python3
 """Writes the integrator's kit zvPlugin-VERSION-win32.zip from a Windows build and its sources.
 
+A build whose images carry a PDB (clang and lld, what ships) adds each PDB
+beside its image and again as a symbol store, symbols/NAME.pdb/IDENTITY/NAME.pdb,
+where IDENTITY is the GUID and age that the image's debug directory names:
+the folder a debugger's symbol path can name.
+
 Python's zipfile is the kit's one writer, and the zip's bytes depend on
 nothing but the files: entries in byte-wise order under one top folder,
 every time stamp the commit's time (UTC), fixed permissions, fixed
@@ -9,6 +14,7 @@ compression (zlib at level 9).
 import argparse
 import hashlib
 import os
+import struct
 import subprocess
 import sys
 import time
@@ -90,12 +96,43 @@ def folder_files(source, folder):
     return sorted(found)
 
 
+DEBUG_DIRECTORY, CODEVIEW = 6, 2
+SHIPPED_IMAGES = ["zvPlugin.dll", "zvhost.exe"]
+
+
+def pdb_identity(image):
+    """(PDB file name, symbol-store identity) from an image's CodeView debug entry, or None."""
+    pe = struct.unpack_from("<I", image, 0x3C)[0]
+    optional = pe + 24
+    rva, size = struct.unpack_from("<II", image, optional + 96 + 8 * DEBUG_DIRECTORY)
+    sections = struct.unpack_from("<H", image, pe + 6)[0]
+    table = optional + struct.unpack_from("<H", image, pe + 20)[0]
+    for i in range(sections):
+        virtual_size, start, _, raw = struct.unpack_from("<IIII", image, table + 40 * i + 8)
+        if size and start <= rva < start + virtual_size:
+            for entry in range(rva - start + raw, rva - start + raw + size, 28):
+                kind, length, _, at = struct.unpack_from("<IIII", image, entry + 12)
+                if kind == CODEVIEW and image[at:at + 4] == b"RSDS":
+                    data1, data2, data3 = struct.unpack_from("<IHH", image, at + 4)
+                    rest = image[at + 12:at + 20]
+                    age = struct.unpack_from("<I", image, at + 20)[0]
+                    name = image[at + 24:at + length].split(b"\0")[0].decode("ascii")
+                    return name, "%08X%04X%04X%s%X" % (data1, data2, data3, rest.hex().upper(), age)
+    return None
+
+
 def kit_contents(source, build_dir):
     """Kit path -> bytes, SHA256SUMS included."""
     contents = {}
     for kit_path, (base, path) in FILES.items():
         with open(os.path.join(source if base == "source" else build_dir, path), "rb") as f:
             contents[kit_path] = f.read()
+    for image in SHIPPED_IMAGES:
+        found = pdb_identity(contents["bin/" + image])
+        if found:
+            name, identity = found
+            with open(os.path.join(build_dir, name), "rb") as f:
+                contents["bin/" + name] = contents["symbols/%s/%s/%s" % (name, identity, name)] = f.read()
     for folder in FOLDERS:
         for path in folder_files(source, folder):
             with open(os.path.join(source, path), "rb") as f:

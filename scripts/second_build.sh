@@ -66,8 +66,9 @@ if ! cmp -s "$work/kit-first/$zip_name" "$work/kit-second/$zip_name"; then
   echo "FAIL: $zip_name differs between the two builds"
   status=1
 fi
-for f in bin/zvPlugin.dll bin/zvhost.exe lib/libzvPlugin.dll.a lib/zvPlugin.lib; do
-  top=zvPlugin-${ZV_VERSION}-win32
+top=zvPlugin-${ZV_VERSION}-win32
+for f in bin/zvPlugin.dll bin/zvhost.exe bin/zvPlugin.pdb bin/zvhost.pdb lib/libzvPlugin.dll.a lib/zvPlugin.lib; do
+  [ -f "$work/first/$top/$f" ] || continue
   printf '%-22s %8d bytes  sha256 %s / %s\n' "$f" "$(stat -c %s "$work/first/$top/$f")" \
     "$(sha256sum < "$work/first/$top/$f" | cut -c1-16)" "$(sha256sum < "$work/second/$top/$f" | cut -c1-16)"
 done

@@ -11,13 +11,14 @@
 #   tsan          native build with TSan, its ctest                     25 s      2 min
 #   coverage      the product's line and branch coverage (coverage.sh)  25 s      2 min
 #   fuzz          each libFuzzer target for 30 s, the seed checks       40 s    2.5 min
-#   win32         32-bit Windows build, its ctest under Wine            45 s    3.5 min
+#   win32         32-bit Windows builds (clang: what ships; GCC), each  90 s      7 min
+#                 with its ctest under Wine
 #   soak          zvsoak under ASan (a minute clean, three with         9 min      9 min
 #                 faults, one with a field recording) and under Wine
 #                 (a minute each)
 #   second-build  what ships built again elsewhere, compared byte       15 s      1 min
 #                 for byte
-#   all                                                              ~12.5 min ~24.5 min
+#   all                                                                ~13 min   ~28 min
 #
 # Rough figures: whole runs took 654 s on 15 cores and about 22.5 minutes on
 # 2, shared out by stage runs at four jobs on a busy 15-core machine, which
@@ -70,6 +71,14 @@ stage_win32() {
   # shellcheck source=scripts/wine-env.sh
   source scripts/wine-env.sh
   ctest --preset win32 -j "$jobs"
+  # The same tree with GCC, which builds it too (what ships is clang's),
+  # in a Wine prefix of its own.
+  cmake --preset win32-gcc >/dev/null
+  cmake --build --preset win32-gcc
+  (export WINEPREFIX=$PWD/build/win32-gcc/wineprefix
+   # shellcheck source=scripts/wine-env.sh
+   source scripts/wine-env.sh
+   ctest --preset win32-gcc -j "$jobs")
 }
 stage_soak() {
   bash scripts/soak.sh 1 --target native-asan --clean

@@ -42,11 +42,46 @@ def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
 
+# Where lld found what it names by file name alone in its map: the build's
+# copy of the GCC runtime (lld-runtime/, made from the GCC's own files, which
+# are the ones reported), the GCC's library folder, then mingw-w64's.
+GCC_LIBRARIES = "/usr/lib/gcc/i686-w64-mingw32/12-posix"
+MINGW_LIBRARIES = "/usr/i686-w64-mingw32/lib"
+
+
+def lld_link_inputs(lines):
+    """The same from lld's Microsoft-style map, whose public symbols name 'library:member' or an object's file name."""
+    pulled = {}
+    for line in lines:
+        m = re.match(r"\s*[0-9a-f]{4}:[0-9a-f]{8}\s+\S+\s+[0-9a-f]{8,16}\s+(?:[fi]\s+)*(\S+)$", line)
+        if not m:
+            continue
+        library, _, member = m.group(1).rpartition(":")
+        if library:
+            name = library + ".a"
+            folders = (GCC_LIBRARIES, MINGW_LIBRARIES)
+        elif member.endswith(".o"):
+            name, member = member, None
+            folders = (GCC_LIBRARIES, MINGW_LIBRARIES)
+        else:
+            continue  # the project's own objects and archives
+        found = next((os.path.join(f, name) for f in folders if os.path.exists(os.path.join(f, name))), None)
+        if found is None:
+            continue  # the project's own archives, named relative to the build folder
+        members = pulled.setdefault(found, set())
+        if member:
+            members.add(member)
+    return pulled
+
+
 def link_inputs(map_path):
     """Absolute paths of the archives with pulled members (with those members) and of the whole objects."""
     pulled = {}
     in_members = False
-    for line in open(map_path, encoding="utf-8", errors="replace"):
+    lines = open(map_path, encoding="utf-8", errors="replace").read().splitlines(True)
+    if any(line.startswith(" Preferred load address is") for line in lines[:8]):
+        pulled, lines = lld_link_inputs(lines), []
+    for line in lines:
         if line.startswith("Archive member included"):
             in_members = True
             continue
@@ -92,6 +127,19 @@ def debug_units(objdump, debug_file):
             continue
         m = re.match(r"\s*(\d+)\s+(?:(\d+)\s+)?\(.*\):\s*(\S+)$", line)
         if not m:
+            # DWARF 4 (clang): no folder 0 in the table, and the file lines
+            # carry a time and a size. The project's own units name folders
+            # relative to the source tree.
+            m4 = re.match(r"\s*(\d+)\s+(\d+)\s+\d+\s+\d+\s+(\S+)$", line) if in_files else \
+                re.match(r"\s*(\d+)\s+(\S+)$", line) if in_dirs else None
+            if m4 and in_dirs:
+                if not dirs:
+                    dirs.append(None)  # folder 0: the unit's own
+                dirs.append(m4.group(2))
+            elif m4 and in_files and dirs and any(d and not d.startswith(("/", "./")) for d in dirs):
+                folder = dirs[int(m4.group(2))]
+                if folder and folder.startswith("/"):
+                    headers.add(posixpath.join(folder, m4.group(3)))
             continue
         if in_dirs:
             dirs.append(m.group(3))

@@ -10,7 +10,11 @@
   this toolchain cannot produce; the reference says so);
 - a crash address in an export maps to that export's source line through the
   debug file with addr2line, and gdb, given only the stripped DLL, finds the
-  debug file by itself through the debug link, as the reference describes.
+  debug file by itself through the debug link, as the reference describes;
+- with --pdb (the clang build, what ships): one CodeView debug directory entry
+  naming <name>.pdb with no folder, whose GUID and age are those of the PDB
+  beside the image (llvm-readobj, llvm-pdbutil), and a crash address in an
+  export maps to its line of dll/exports.cpp through the PDB (llvm-symbolizer).
 """
 import argparse
 import os
@@ -179,12 +183,79 @@ def check_crash_addresses(image, dll, debug_file, tools, source_root, exports):
     return failures
 
 
+def debug_directory(readobj, image_path):
+    """(GUID as 32 hex digits in the PDB's own order, age, PDB file name) of each CodeView entry."""
+    text = subprocess.run([readobj, "--coff-debug-directory", image_path], check=True,
+                          capture_output=True, text=True).stdout
+    entries = []
+    for m in re.finditer(r"PDBGUID: \(([0-9A-F ]+)\)\s*PDBAge: (\d+)\s*PDBFileName: (\S*)", text):
+        raw = bytes.fromhex(m.group(1).replace(" ", ""))
+        # The first three fields are stored little-endian.
+        guid = raw[3::-1] + raw[5:3:-1] + raw[7:5:-1] + raw[8:]
+        entries.append((guid.hex().upper(), int(m.group(2)), m.group(3)))
+    return entries, text.count("DebugEntry {")
+
+
+def pdb_identity(pdbutil, pdb_path):
+    text = subprocess.run([pdbutil, "dump", "-summary", pdb_path], check=True, capture_output=True,
+                          text=True).stdout
+    guid = re.search(r"GUID: \{([0-9A-F-]+)\}", text).group(1).replace("-", "")
+    age = int(re.search(r"^\s*Age: (\d+)", text, re.M).group(1))
+    return guid, age
+
+
+def check_pdb(path, tools):
+    """The debug directory names the PDB beside the image by its file name, with its GUID and age."""
+    name = os.path.basename(path)
+    pdb_name = os.path.splitext(name)[0] + ".pdb"
+    pdb_path = os.path.join(os.path.dirname(path), pdb_name)
+    entries, count = debug_directory(tools.readobj, path)
+    if count != 1 or len(entries) != 1:
+        return ["%s: %d debug directory entries, %d of them CodeView; one CodeView entry expected"
+                % (name, count, len(entries))]
+    guid, age, named = entries[0]
+    failures = []
+    if named != pdb_name:
+        failures.append("%s: the debug directory names %r, not %r alone" % (name, named, pdb_name))
+    if not os.path.exists(pdb_path):
+        return failures + ["%s: no %s beside it" % (name, pdb_name)]
+    pdb_guid, pdb_age = pdb_identity(tools.pdbutil, pdb_path)
+    if (guid, age) != (pdb_guid, pdb_age):
+        failures.append("%s: the debug directory gives GUID %s age %d, %s has GUID %s age %d"
+                        % (name, guid, age, pdb_name, pdb_guid, pdb_age))
+    return failures
+
+
+def check_pdb_addresses(image, dll, tools, source_root, exports):
+    """A crash address inside an export, through the PDB alone: its line of dll/exports.cpp."""
+    failures = []
+    table = image.exports()
+    for export, into in exports:
+        address = "%#x" % (image.image_base + table[export] + into)
+        out = subprocess.run([tools.symbolizer, "--obj=" + dll, address], check=True,
+                             capture_output=True, text=True).stdout.strip().split("\n")
+        function, place = out[-2], out[-1]  # the outermost frame of an inlined chain comes last
+        m = re.fullmatch(r"(.*)[\\/]dll[\\/]exports\.cpp:(\d+):\d+", place)
+        if function != export or not m:
+            failures.append("%s+%d: the PDB gives %s at %s" % (export, into, function, place))
+            continue
+        first, last = source_range(os.path.join(source_root, "dll", "exports.cpp"), export)
+        if not first <= int(m.group(2)) <= last:
+            failures.append("%s+%d: the PDB gives line %s, outside its definition, lines %d to %d"
+                            % (export, into, m.group(2), first, last))
+    return failures
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build-dir", required=True)
     ap.add_argument("--source", required=True)
     ap.add_argument("--addr2line", default="i686-w64-mingw32-addr2line")
     ap.add_argument("--gdb", default="i686-w64-mingw32-gdb")
+    ap.add_argument("--pdb", action="store_true", help="the images carry a PDB (the clang build)")
+    ap.add_argument("--readobj", default="llvm-readobj")
+    ap.add_argument("--pdbutil", default="llvm-pdbutil")
+    ap.add_argument("--symbolizer", default="llvm-symbolizer")
     args = ap.parse_args()
     facts = dict(line.strip().split("=", 1) for line in open(os.path.join(args.build_dir, "build_facts.sh"))
                  if "=" in line)
@@ -194,15 +265,20 @@ def main():
         found, images[name] = check_image(os.path.join(args.build_dir, name), int(facts["ZV_COMMIT_TIME"]))
         failures += found
     # Entry points and a few bytes into them, as a crash report would give them.
-    failures += check_crash_addresses(images["zvPlugin.dll"], os.path.join(args.build_dir, "zvPlugin.dll"),
+    crashes = [("net_vendorGet", 0), ("net_login", 4), ("net_realOpen", 12), ("net_archiveSeek", 12)]
+    dll = os.path.join(args.build_dir, "zvPlugin.dll")
+    failures += check_crash_addresses(images["zvPlugin.dll"], dll,
                                       os.path.join(args.build_dir, ".debug", "zvPlugin.dll.debug"),
-                                      args, args.source,
-                                      [("net_vendorGet", 0), ("net_login", 4), ("net_realOpen", 12),
-                                       ("net_archiveSeek", 12)])
+                                      args, args.source, crashes)
+    if args.pdb:
+        for name in ("zvPlugin.dll", "zvhost.exe"):
+            failures += check_pdb(os.path.join(args.build_dir, name), args)
+        failures += check_pdb_addresses(images["zvPlugin.dll"], dll, args, args.source, crashes)
     for f in failures:
         print("FAIL:", f)
     if not failures:
-        print("zvPlugin.dll and zvhost.exe: hardened, stripped, debug-linked; crash addresses map to source lines")
+        print("zvPlugin.dll and zvhost.exe: hardened, stripped, debug-linked%s; crash addresses map to source lines"
+              % (", PDBs matched" if args.pdb else ""))
     return 1 if failures else 0
 
 

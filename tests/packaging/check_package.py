@@ -41,6 +41,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
     parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--readobj", default="llvm-readobj")
     args = parser.parse_args()
     source, build = Path(args.source), Path(args.build_dir)
     facts = dict(l.strip().split("=", 1) for l in open(build / "build_facts.sh") if "=" in l)
@@ -61,6 +62,16 @@ def main():
             files = {e.filename[len(top) + 1:]: archive.read(e) for e in entries}
 
     expected = dict(FIXED)
+    # The clang build's PDBs, beside the images and as a symbol store keyed
+    # by the GUID and age that llvm-readobj reads from each image.
+    sys.path.insert(0, str(source / "tests" / "dll"))
+    from check_image import debug_directory
+    for image in ("zvPlugin.dll", "zvhost.exe"):
+        pdb = image.rsplit(".", 1)[0] + ".pdb"
+        if (build / pdb).exists():
+            codeview, _ = debug_directory(args.readobj, str(build / image))
+            guid, age, _ = codeview[0]
+            expected["bin/" + pdb] = expected["symbols/%s/%s%X/%s" % (pdb, guid, age, pdb)] = "build:" + pdb
     for folder in WHOLE_FOLDERS:
         listed = tracked(source, folder)
         if not listed:

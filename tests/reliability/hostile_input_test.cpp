@@ -164,7 +164,7 @@ TEST_F(HostileInputTest, Catalogue) {
     static char buffer[1024];
     static std::uint32_t length;
     constexpr char untouched = '\x5A';
-    auto query = [this](ZvDeviceLogin* who, char* to, std::uint32_t capacity,
+    auto query = [](ZvDeviceLogin* who, char* to, std::uint32_t capacity,
                         std::uint32_t* lengthOut, std::int32_t unused = 0) {
         std::memset(buffer, untouched, sizeof(buffer));
         length = 0xDEADBEEF;
@@ -227,7 +227,7 @@ TEST_F(HostileInputTest, LiveView) {
             return ::testing::AssertionFailure() << "status " << status;
         };
     };
-    auto realOpen = [this](ZvDeviceLogin* who, std::int32_t channel, ZvFrameCallback callback,
+    auto realOpen = [](ZvDeviceLogin* who, std::int32_t channel, ZvFrameCallback callback,
                            std::int32_t* statusOut) {
         status = 77;
         return liveResult(net_realOpen(who, channel, INT32_MIN, nullptr, callback, INT32_MAX,
@@ -324,7 +324,7 @@ TEST_F(HostileInputTest, CameraControl) {
 }
 
 TEST_F(HostileInputTest, Playback) {
-    auto open = [this](ZvDeviceLogin* who, const char* channel, std::uint32_t start = 1400000000u,
+    auto open = [](ZvDeviceLogin* who, const char* channel, std::uint32_t start = 1400000000u,
                        std::uint32_t end = 1400003600u) {
         return playbackResult(net_archiveOpen(who, channel, INT32_MIN, start, end, nullptr,
                                               nullptr, INT32_MAX, nullptr));
