@@ -22,8 +22,10 @@ std::uint32_t channelBase(const ChannelConfig& config) {
     return base;
 }
 
-// Entry i of the device table; a text that would run past the record stops
-// at its end, and an entry that starts past it is empty.
+// Entry i of the device table, read at its fixed place whatever the row count,
+// as 1.0 did, so that each row carries the text hosts saw for it. A text that
+// would run past the record stops at its end, and an entry that starts past
+// it is empty.
 std::string_view channelAddress(const ChannelConfig& config, std::int32_t i) {
     const std::size_t offset =
         sdk::channelConfigTableOffset + sdk::channelConfigEntrySize * static_cast<std::size_t>(i);
@@ -53,7 +55,7 @@ void addRow(XmlRpc::RpcValue& row, std::int32_t i, std::uint32_t base, std::int3
     row.member("enabled").setInt(1);
     row.member("id").setInt(id);
     row.member("ip").setText(channelAddress(config, i));
-    row.member("lable").setInt(i + 1);
+    row.member("lable").setInt(i + 1);  // 1.0's spelling: hosts look the member up by it
     row.member("name").setText(std::string_view(name, nameSize));
     row.member("protocol").setInt(0);
 }

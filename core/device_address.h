@@ -14,8 +14,9 @@ constexpr std::size_t portTextSize = 32;
 // Refuses addresses without a port colon, with the last at sign before the
 // last colon, a host of hostBufferSize bytes or more, or a port text of
 // portTextSize bytes or more before an at sign. As in 1.0, whose addresses
-// hosts keep: the suffix after the at sign is ignored, and a port text
-// without digits ("zv://cam:") gives port 0, passed on as it is.
+// hosts keep: the suffix after the at sign is ignored, a port text without
+// digits ("zv://cam:") gives port 0, passed on as it is, and a port above
+// 65535 keeps its low 16 bits.
 bool parseDeviceAddress(const char* address, char* hostBuffer, std::uint16_t& port);
 
 }  // namespace zv

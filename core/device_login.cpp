@@ -56,6 +56,8 @@ DeviceLogin* login(const char* address, const char* userName, const char* passwo
     const std::int32_t userId = sdk::login(request, info, code, "no login");
     wipe(&request, sizeof(request));
     if (userId < 0) {
+        // Written whether the field log is on or not, kept from 1.0: people
+        // reading a host's debugger output look for this line.
         char message[loginMessageSize] = {};
         std::snprintf(message, sizeof(message), "login err=%d", static_cast<int>(code));
         debugOutput(message);

@@ -2,7 +2,9 @@
 
 #include "core/handle_registry.h"
 #include "core/log/field_log.h"
+#include "core/sdk/library_identity.h"
 #include "core/sdk/network_calls.h"
+#include "core/sdk/simulated_device.h"
 
 namespace zv {
 
@@ -16,6 +18,12 @@ void detail::reportSdkNotStarted() noexcept {
 void startSdk() {
     if (detail::sdkStarted.exchange(true))
         log::info() << "net_init again without net_uninit: the vendor library is started again";
+    // The stand-ins under the vendor's names must never reach a site
+    // unnoticed: the field log says so whenever it is on.
+    if (log::enabled(log::LogLevel::error) && sdk::networkLibraryIsSimulated())
+        log::error() << "the network library " << sdk::networkLibraryFile
+                     << " is the " ZV_SIMULATED_DEVICE_PRODUCT
+                        ", for tests only: install the vendor's libraries";
     sdk::init("the calls that reach the device will fail");
     sdk::setConnectTime(connectWaitMs, connectAttempts);
 }
@@ -25,6 +33,8 @@ int stopSdk() {
     if (!detail::sdkStarted.exchange(false))
         log::info() << "net_uninit without net_init before it: the vendor library is stopped "
                        "again";
+    // Open handles stay the host's, as in 1.0: a host may close them after
+    // this, and closing them here would free records it still holds.
     if (log::enabled(log::LogLevel::error)) {
         const OpenRecords open = openRecords();
         if (open.logins + open.liveStreams + open.playbacks != 0)

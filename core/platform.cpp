@@ -119,6 +119,20 @@ bool toUtcTime(std::int64_t seconds, UtcTime& out) {
 
 std::uint64_t currentThreadId() { return GetCurrentThreadId(); }
 
+bool loadedModuleVersion(const char* moduleName, const unsigned char*& data, std::size_t& size) {
+    HMODULE module = GetModuleHandleA(moduleName);
+    if (module == nullptr) return false;
+    // The version resource is resource 1 of type RT_VERSION (16).
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(16));
+    if (found == nullptr) return false;
+    HGLOBAL loaded = LoadResource(module, found);
+    const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (bytes == nullptr) return false;
+    data = static_cast<const unsigned char*>(bytes);
+    size = SizeofResource(module, found);
+    return true;
+}
+
 std::int64_t steadyMicroseconds() {
     LARGE_INTEGER count;
     LARGE_INTEGER frequency;
@@ -266,6 +280,8 @@ bool toUtcTime(std::int64_t seconds, UtcTime& out) {
 }
 
 std::uint64_t currentThreadId() { return static_cast<std::uint64_t>(syscall(SYS_gettid)); }
+
+bool loadedModuleVersion(const char*, const unsigned char*&, std::size_t&) { return false; }
 
 std::int64_t steadyMicroseconds() {
     timespec now{};

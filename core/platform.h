@@ -72,6 +72,12 @@ UtcTime utcNow();
 // runtime cannot convert.
 bool toUtcTime(std::int64_t seconds, UtcTime& out);
 
+// The version resource of a module this process has loaded, found by its
+// file name ("HCNetSDK.dll"): its bytes stay valid while the module is
+// loaded. False where there is none, and off Windows, where libraries carry
+// no such resource.
+bool loadedModuleVersion(const char* moduleName, const unsigned char*& data, std::size_t& size);
+
 // The operating system's number of the calling thread.
 std::uint64_t currentThreadId();
 

@@ -9,7 +9,8 @@ namespace zv {
 
 namespace {
 
-// Host codes 0 to 14 of pan-tilt-zoom motion, as SDK commands.
+// Host codes 0 to 14 of pan-tilt-zoom motion, as SDK commands. Codes 4 and
+// 5 both give 25: 1.0's table, which hosts send by.
 constexpr std::uint32_t ptzCommands[] = {21, 22, 23, 24, 25, 25, 26, 27,
                                          28, 11, 12, 13, 14, 15, 16};
 
@@ -17,11 +18,13 @@ struct CodeCommand {
     std::int32_t code;
     std::uint32_t command;
 };
-// Host codes of presets and cruise tours; a code not listed goes unchanged.
+// Host codes of presets and cruise tours; a code not listed (18 among them)
+// goes unchanged, as in 1.0: hosts may send vendor commands by number.
 constexpr CodeCommand presetCruiseCommands[] = {{15, 8},  {16, 9},  {17, 39}, {19, 37}, {20, 38},
                                                 {21, 33}, {22, 32}, {23, 31}, {24, 30}, {25, 43}};
 
-// The level sent for each host level step 1 to 10.
+// The level sent for each host level step 1 to 10: 1.0's uneven steps (25
+// apart, then 32, and 255 for the last), kept so a step looks as it did.
 constexpr std::uint32_t imageLevels[] = {0, 25, 50, 75, 100, 128, 160, 192, 224, 255};
 
 constexpr std::int32_t lastImageType = 6;
@@ -58,7 +61,8 @@ int ptzPresetAndCruise(const StreamHandle& stream, std::int32_t selector, std::i
                        std::int32_t value, std::int32_t cruiseRoute, std::int32_t cruisePoint) {
     const std::uint32_t command = presetCruiseCommand(code);
     const auto sdkValue = static_cast<std::uint32_t>(value);
-    // The vendor's truth value goes to the host as it is.
+    // The vendor's truth value goes to the host as it is (non-zero done, 0
+    // refused), unlike the other camera exports: 1.0's result, which hosts test.
     if (selector == 0) return sdk::ptzPreset(stream.sdkHandle, command, sdkValue);
     return sdk::ptzCruise(stream.sdkHandle, command, static_cast<std::uint32_t>(cruiseRoute),
                           static_cast<std::uint32_t>(cruisePoint), sdkValue);
@@ -72,11 +76,13 @@ int remoteControl(std::int32_t sdkUserId, const StreamHandle& stream, std::int32
         return ZV_LEVEL_OUT_OF_RANGE;
     }
     if (type == 0) {
-        // The client-side picture values of this stream; the answer is not ours to report.
+        // The client-side picture values of this stream. Answers 0 whatever the
+        // vendor says, kept from 1.0 on purpose: hosts built on it read this result.
         sdk::setVideoEffect(stream.sdkHandle, sdk::videoEffectReset, sdk::videoEffectReset,
                             sdk::videoEffectReset, sdk::videoEffectReset, "returns 0 all the same");
         return ZV_DONE;
     }
+    // A type without an action is no error to 1.0's hosts: 0, nothing sent.
     if (type < 0 || type > lastImageType) {
         log::trace() << "type " << type << " has no action: returns 0";
         return ZV_DONE;

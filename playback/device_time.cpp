@@ -21,6 +21,8 @@ bool inRange(const sdk::DeviceTime& time) {
 
 sdk::DeviceTime toDeviceTime(std::int64_t seconds) {
     LocalTime local;
+    // 1.0's fields for a moment it could not convert, sent to the vendor as
+    // they are: kept so that the vendor sees what it saw from 1.0.
     if (!toLocalTime(seconds, local)) return {0, 0, 0, allBits, allBits, allBits};
     return {static_cast<std::uint32_t>(local.yearsSince1900 + 1900),
             static_cast<std::uint32_t>(local.month + 1),

@@ -35,7 +35,9 @@ StreamHandle* openPlayback(const DeviceLogin& login, const char* channel, std::u
         sdk::playBackByTime(login.sdkUserId, channelNumber, start, end, window, "returns null");
     if (stream->sdkHandle < 0) return nullptr;
 
-    // Starts the playback just opened; a failure here still leaves it open.
+    // Starts the playback just opened. A failure here still yields the handle,
+    // kept from 1.0 on purpose: hosts take the handle as the open's success
+    // and can still start it with net_archivePlay.
     sdk::playBackControl(stream->sdkHandle, sdk::playbackStart, "the playback stays open");
     if (log::Line line = log::info(); line.active()) {
         line << "opened playback stream=" << log::address(shownHandle(stream->handle))

@@ -16,7 +16,8 @@ bool usable(const StreamHandle& stream) {
     return false;
 }
 
-// The SDK's truth value as a transport result.
+// The SDK's truth value as a transport result: 0 accepted, 1 refused, the
+// reverse of the truth value. 1.0's family of results, which hosts test.
 int transportResult(sdk::Bool ok) { return ok != 0 ? ZV_TRANSPORT_ACCEPTED : ZV_TRANSPORT_REFUSED; }
 
 int control(const StreamHandle& stream, std::uint32_t code) {
@@ -30,7 +31,9 @@ int playbackPlay(const StreamHandle& stream) {
     if (!usable(stream)) return ZV_TRANSPORT_NOT_SENT;
     const int resumed =
         transportResult(sdk::playBackControl(stream.sdkHandle, sdk::playbackResume, "returns 1"));
-    // Sent whatever the resume gave; only the resume is reported.
+    // Normal speed is sent whatever the resume gave, and only the resume is
+    // reported: kept from 1.0 on purpose, whose hosts read the answer as the
+    // resume's.
     sdk::playBackControl(stream.sdkHandle, sdk::playbackNormalSpeed, "not reported to the host");
     return resumed;
 }

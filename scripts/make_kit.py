@@ -1,5 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the integrator's kit zvPlugin-VERSION-win32.zip from a Windows build and its sources.
+"""Writes the integrator's kit zvPlugin-VERSION-win32.zip and the simulator kit
+zvPlugin-VERSION-win32-simulator.zip from a Windows build and its sources.
+
+The simulator kit holds the simulated device (the stand-ins built under the
+vendor's file names, for tests only), its control header and import
+libraries, its guide and the licence; never the plug-in.
 
 A build whose images carry a PDB (clang and lld, what ships) adds each PDB
 beside its image and again as a symbol store, symbols/NAME.pdb/IDENTITY/NAME.pdb,
@@ -39,6 +44,20 @@ FILES = {
 }
 # Folders shipped whole: every tracked file in them.
 FOLDERS = ["docs", "samples"]
+SIMULATOR_FILES = {
+    "bin/HCNetSDK.dll": ("build", "HCNetSDK.dll"),
+    "bin/PlayCtrl.dll": ("build", "PlayCtrl.dll"),
+    "include/zvsim.h": ("source", "standin/zvsim.h"),
+    "lib/libHCNetSDK.dll.a": ("build", "lib/libHCNetSDK.dll.a"),
+    "lib/libPlayCtrl.dll.a": ("build", "lib/libPlayCtrl.dll.a"),
+    "samples/simulator_counts.c": ("source", "kit/simulator/simulator_counts.c"),
+    "docs/simulator.md": ("source", "docs/simulator.md"),
+    "README.txt": ("source", "kit/simulator/README.txt"),
+    "LICENSE": ("source", "LICENSE"),
+    "THIRD-PARTY-NOTICES.txt": ("source", "THIRD-PARTY-NOTICES.txt"),
+}
+# Zip name suffix -> (files, folders shipped whole).
+KITS = {"": (FILES, FOLDERS), "-simulator": (SIMULATOR_FILES, [])}
 DOS_EPOCH = 315532800  # 1980-01-01 00:00:00 UTC, the earliest time a zip entry can hold
 
 
@@ -121,19 +140,21 @@ def pdb_identity(image):
     return None
 
 
-def kit_contents(source, build_dir):
+def kit_contents(source, build_dir, files, folders):
     """Kit path -> bytes, SHA256SUMS included."""
     contents = {}
-    for kit_path, (base, path) in FILES.items():
+    for kit_path, (base, path) in files.items():
         with open(os.path.join(source if base == "source" else build_dir, path), "rb") as f:
             contents[kit_path] = f.read()
     for image in SHIPPED_IMAGES:
+        if "bin/" + image not in contents:
+            continue  # the simulator kit ships neither
         found = pdb_identity(contents["bin/" + image])
         if found:
             name, identity = found
             with open(os.path.join(build_dir, name), "rb") as f:
                 contents["bin/" + name] = contents["symbols/%s/%s/%s" % (name, identity, name)] = f.read()
-    for folder in FOLDERS:
+    for folder in folders:
         for path in folder_files(source, folder):
             with open(os.path.join(source, path), "rb") as f:
                 contents[path] = f.read()
@@ -168,16 +189,20 @@ def main():
         print("make_kit: not a release: %s. Commit the changes and build again, or give --allow-modified "
               "for a kit that is not a release." % reason, file=sys.stderr)
         return 1
-    top = "zvPlugin-%s-win32" % facts["ZV_VERSION"]
-    try:
-        contents = kit_contents(args.source, args.build_dir)
-    except OSError as error:
-        print("make_kit: %s: %s" % (error.filename, error.strerror), file=sys.stderr)
-        return 1
+    written = []
+    for suffix, (files, folders) in KITS.items():
+        top = "zvPlugin-%s-win32%s" % (facts["ZV_VERSION"], suffix)
+        try:
+            contents = kit_contents(args.source, args.build_dir, files, folders)
+        except OSError as error:
+            print("make_kit: %s: %s" % (error.filename, error.strerror), file=sys.stderr)
+            return 1
+        written.append((top, contents))
     os.makedirs(args.out, exist_ok=True)
-    path = os.path.join(args.out, top + ".zip")
-    write_zip(path, top, contents, int(facts["ZV_COMMIT_TIME"]))
-    print("Kit: " + os.path.abspath(path))
+    for top, contents in written:
+        path = os.path.join(args.out, top + ".zip")
+        write_zip(path, top, contents, int(facts["ZV_COMMIT_TIME"]))
+        print("Kit: " + os.path.abspath(path))
     return 0
 
 

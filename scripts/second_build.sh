@@ -39,21 +39,23 @@ fi
 echo "Second build of ${ZV_PRODUCT_VERSION_TEXT} in $second"
 (cd "$source_copy" && cmake --preset win32 -B "$second" -DZV_COMMIT_ID="$ZV_COMMIT_ID" \
   -DZV_BUILD_NUMBER="$ZV_BUILD_NUMBER" -DZV_COMMIT_TIME="$ZV_COMMIT_TIME" -DZV_MODIFIED="$ZV_MODIFIED" >/dev/null)
-cmake --build "$second" --target zvPlugin zvhost zvPlugin_msvc_lib >/dev/null
+cmake --build "$second" --target zvPlugin zvhost zvPlugin_msvc_lib HCNetSDK PlayCtrl >/dev/null
 
 bash scripts/package.sh --no-build --build-dir "$first" --out "$work/kit-first" "${allow_modified[@]}" >/dev/null
 bash "$source_copy/scripts/package.sh" --no-build --build-dir "$second" --out "$work/kit-second" \
   "${allow_modified[@]}" >/dev/null
-zip_name=zvPlugin-${ZV_VERSION}-win32.zip
+zips=("zvPlugin-${ZV_VERSION}-win32.zip" "zvPlugin-${ZV_VERSION}-win32-simulator.zip")
 mkdir -p "$work/first" "$work/second"
-python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$work/kit-first/$zip_name" "$work/first"
-python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$work/kit-second/$zip_name" "$work/second"
+for zip_name in "${zips[@]}"; do
+  python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$work/kit-first/$zip_name" "$work/first"
+  python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$work/kit-second/$zip_name" "$work/second"
+done
 
 status=0
 (cd "$work/first" && find . -type f | LC_ALL=C sort) > "$work/first.list"
 (cd "$work/second" && find . -type f | LC_ALL=C sort) > "$work/second.list"
 if ! diff -u "$work/first.list" "$work/second.list"; then
-  echo "FAIL: the two kits hold different files"
+  echo "FAIL: the two builds' kits hold different files"
   status=1
 fi
 while read -r f; do
@@ -62,19 +64,28 @@ while read -r f; do
     status=1
   fi
 done < "$work/first.list"
-if ! cmp -s "$work/kit-first/$zip_name" "$work/kit-second/$zip_name"; then
-  echo "FAIL: $zip_name differs between the two builds"
-  status=1
-fi
+for zip_name in "${zips[@]}"; do
+  if ! cmp -s "$work/kit-first/$zip_name" "$work/kit-second/$zip_name"; then
+    echo "FAIL: $zip_name differs between the two builds"
+    status=1
+  fi
+done
+shown() {
+  printf '%-34s %8d bytes  sha256 %s / %s\n' "$1" "$(stat -c %s "$2")" \
+    "$(sha256sum < "$2" | cut -c1-16)" "$(sha256sum < "$3" | cut -c1-16)"
+}
 top=zvPlugin-${ZV_VERSION}-win32
 for f in bin/zvPlugin.dll bin/zvhost.exe bin/zvPlugin.pdb bin/zvhost.pdb lib/libzvPlugin.dll.a lib/zvPlugin.lib; do
   [ -f "$work/first/$top/$f" ] || continue
-  printf '%-22s %8d bytes  sha256 %s / %s\n' "$f" "$(stat -c %s "$work/first/$top/$f")" \
-    "$(sha256sum < "$work/first/$top/$f" | cut -c1-16)" "$(sha256sum < "$work/second/$top/$f" | cut -c1-16)"
+  shown "$f" "$work/first/$top/$f" "$work/second/$top/$f"
 done
-printf '%-22s %8d bytes  sha256 %s / %s\n' "$zip_name" "$(stat -c %s "$work/kit-first/$zip_name")" \
-  "$(sha256sum < "$work/kit-first/$zip_name" | cut -c1-16)" "$(sha256sum < "$work/kit-second/$zip_name" | cut -c1-16)"
+for f in bin/HCNetSDK.dll bin/PlayCtrl.dll lib/libHCNetSDK.dll.a lib/libPlayCtrl.dll.a; do
+  shown "simulator: $f" "$work/first/$top-simulator/$f" "$work/second/$top-simulator/$f"
+done
+for zip_name in "${zips[@]}"; do
+  shown "$zip_name" "$work/kit-first/$zip_name" "$work/kit-second/$zip_name"
+done
 if [ $status -eq 0 ]; then
-  echo "The second build is byte-identical: $(wc -l < "$work/first.list") kit files and the zip."
+  echo "The second build is byte-identical: $(wc -l < "$work/first.list") kit files and the two zips."
 fi
 exit $status

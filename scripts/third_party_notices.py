@@ -21,8 +21,9 @@ import re
 import subprocess
 import sys
 
-BINARIES = ["zvPlugin.dll", "zvhost.exe"]
-MAPS = {"zvPlugin.dll": "zvPlugin.map", "zvhost.exe": "zvhost.map"}
+# The plug-in's kit ships the first two, the simulator kit the other two.
+BINARIES = ["zvPlugin.dll", "zvhost.exe", "HCNetSDK.dll", "PlayCtrl.dll"]
+MAPS = {name: name.rsplit(".", 1)[0] + ".map" for name in BINARIES}
 
 # The GCC packages' copyright file is free text: the parts that concern the
 # runtime libraries, from a first line to a last line.
@@ -306,9 +307,10 @@ def render(pieces):
     out = [
         "THIRD-PARTY NOTICES",
         "",
-        "zvPlugin's own code is under the MIT licence (LICENSE). zvPlugin.dll and",
-        "zvhost.exe are linked statically, so they also contain the third-party",
-        "pieces listed here, each with its copyright and licence text.",
+        "zvPlugin's own code is under the MIT licence (LICENSE). zvPlugin.dll,",
+        "zvhost.exe and the simulator kit's HCNetSDK.dll and PlayCtrl.dll are",
+        "linked statically, so they also contain the third-party pieces listed",
+        "here, each with its copyright and licence text.",
         "",
         "How the list is made: scripts/third_party_notices.py reads each binary's",
         "link map (the archive members and start-up objects that the linker pulled",

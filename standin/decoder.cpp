@@ -19,7 +19,7 @@ extern "C" {
 Bool ZV_VENDOR_CALL PlayM4_GetPort(std::int32_t* port) {
     const StandinCall call(__func__, {{"port", port}});
     if (!call.scripted()) return sim::getPort(port);
-    if (port != nullptr && decoderDice().fires(ZVSIM_FAULT_PORT)) return 0;
+    if (port != nullptr && decoderFaultSource().fires(ZVSIM_FAULT_PORT)) return 0;
     const std::int32_t taken = port != nullptr ? decoderPorts().take(false) : -1;
     if (taken >= 0) *port = taken;
     return call.result<Bool>(taken >= 0 ? 1 : 0);

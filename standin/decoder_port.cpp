@@ -69,14 +69,14 @@ void add(ZvsimFrameCounts& to, const ZvsimFrameCounts& from) {
 
 }  // namespace
 
-zv::decoder::DecodedFrameInfo* FrameLedger::count(const void* user,
-                                                  zv::decoder::DecodedFrameInfo* info) {
+zv::decoder::DecodedFrameInfo* FrameTally::count(const void* user,
+                                                 zv::decoder::DecodedFrameInfo* info) {
     if (user != countedUser) {
         settle();
         countedUser = user;
     }
     PortCounts& c = counts();
-    if (info != nullptr && dice.fires(ZVSIM_FAULT_NO_INFO)) info = nullptr;
+    if (info != nullptr && faults.fires(ZVSIM_FAULT_NO_INFO)) info = nullptr;
     if (info == nullptr) {
         ++frames.withoutInfo;
         ++c.withoutInfo;
@@ -102,7 +102,7 @@ zv::decoder::DecodedFrameInfo* FrameLedger::count(const void* user,
     return info;
 }
 
-void FrameLedger::settle() {
+void FrameTally::settle() {
     const ZvsimFrameCounts none{};
     if (std::memcmp(&frames, &none, sizeof none) == 0) return;
     PortCounts& c = counts();
@@ -118,9 +118,9 @@ void FrameLedger::settle() {
     frames = none;
 }
 
-SharedDice& decoderDice() {
-    static auto* dice = new SharedDice(DiceRole::decoderLibrary);  // lives until the process ends
-    return *dice;
+SharedFaultSource& decoderFaultSource() {
+    static auto* shared = new SharedFaultSource(FaultPurpose::decoderLibrary);  // never freed
+    return *shared;
 }
 
 int portLimit() { return counts().limit.load(); }

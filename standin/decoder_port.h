@@ -46,9 +46,9 @@ std::int64_t inputTaken();
 // The frames a port handed over, for zvsim_frameCounts and
 // zvsim_takeFrameCounts, and the generator of its frame faults. Used on the
 // port's decoder thread only, and by the release once that has stopped.
-class FrameLedger {
+class FrameTally {
 public:
-    explicit FrameLedger(FaultDice frameDice) : dice(frameDice) {}
+    explicit FrameTally(FaultSource frameFaults) : faults(frameFaults) {}
 
     // Counts a frame for the callback's user value; the fault mode may take
     // its information away first. Returns the information to hand over.
@@ -57,7 +57,7 @@ public:
     void settle();
 
 private:
-    FaultDice dice;
+    FaultSource faults;
     const void* countedUser = nullptr;
     ZvsimFrameCounts frames{};
 };
@@ -70,12 +70,12 @@ struct PortView {
     std::uint32_t streams = 0;  // 1 pictures, 2 audio blocks, 3 both
     zv::decoder::DecodeCallback callback = nullptr;
     void* user = nullptr;
-    FrameLedger* ledger = nullptr;
+    FrameTally* tally = nullptr;
 
     // Hands one frame to the decode callback, if one is set.
     void deliver(char* data, std::int32_t size, zv::decoder::DecodedFrameInfo* info) const {
         if (callback == nullptr) return;
-        if (ledger != nullptr) info = ledger->count(user, info);
+        if (tally != nullptr) info = tally->count(user, info);
         PluginScope plugin;
         callback(number, data, size, info, user, 0);
     }
@@ -92,8 +92,8 @@ public:
     template <typename... FeedArgs>
     explicit DecoderPort(std::int32_t portNumber, FeedArgs&&... feedArgs)
         : number(portNumber),
-          callDice(DiceRole::portCalls),
-          ledger(FaultDice(DiceRole::portFrames)),
+          callFaults(FaultPurpose::portCalls),
+          tally(FaultSource(FaultPurpose::portFrames)),
           feed(std::forward<FeedArgs>(feedArgs)...),
           thread([this](Work& work) { take(work); }) {}
     DecoderPort(const DecoderPort&) = delete;
@@ -158,7 +158,7 @@ public:
     // True when the fault mode fails this call of the port (stream open or input).
     bool faultFires(ZvsimFaultKind kind) {
         std::lock_guard<std::mutex> lock(mutex);
-        return callDice.fires(kind);
+        return callFaults.fires(kind);
     }
 
     // Takes input only when it fits and the fault mode does not refuse it;
@@ -166,7 +166,7 @@ public:
     bool offer(std::uint32_t size, Input input) {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (!fits(size) || callDice.fires(ZVSIM_FAULT_INPUT)) return false;
+            if (!fits(size) || callFaults.fires(ZVSIM_FAULT_INPUT)) return false;
             buffered += size;
         }
         countInputAccepted();
@@ -182,7 +182,7 @@ public:
     // Joins the decoder thread; its frames then count for zvsim_takeFrameCounts.
     void stop() {
         thread.stop();
-        ledger.settle();
+        tally.settle();
     }
 
     // What the port was made with; its decoding state is the decoder thread's.
@@ -204,7 +204,7 @@ private:
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (work.isInput) buffered -= work.size;  // the bytes leave the buffer
-            view = PortView{number, opened, playing, streams, callback, user, &ledger};
+            view = PortView{number, opened, playing, streams, callback, user, &tally};
         }
         if (work.isInput) countInputTaken();
         feed.decode(work.input, view);
@@ -218,8 +218,8 @@ private:
     void* user = nullptr;
     std::uint64_t capacity = 0;
     std::uint64_t buffered = 0;   // accepted bytes the decoder thread has not taken yet
-    FaultDice callDice;           // under the mutex
-    FrameLedger ledger;           // used on the decoder thread only, then by stop()
+    FaultSource callFaults;       // under the mutex
+    FrameTally tally;             // used on the decoder thread only, then by stop()
     Feed feed;                    // used on the decoder thread only
     DeliveryThread<Work> thread;  // last: it may decode as soon as it exists
 };

@@ -10,6 +10,8 @@
 #include "standin/decoder_port.h"
 #include "standin/scripted_frames.h"
 #include "standin/sim/packet_decoder.h"
+#include "standin/sim/replay.h"
+#include "standin/sim/replay_decoder.h"
 
 namespace zvsim {
 
@@ -20,20 +22,30 @@ public:
         std::vector<std::uint8_t> bytes;            // the simulated device's stream
     };
 
+    // A simulated port replays the recording's frames while ZVSIM_REPLAY
+    // names one.
     explicit PortFeed(bool simulated)
-        : packets(simulated ? std::make_unique<sim::PacketDecoder>() : nullptr) {}
+        : packets(simulated && sim::Replay::active() == nullptr
+                      ? std::make_unique<sim::PacketDecoder>()
+                      : nullptr),
+          replayed(simulated && sim::Replay::active() != nullptr
+                       ? std::make_unique<sim::ReplayDecoder>()
+                       : nullptr) {}
 
-    bool simulated() const { return packets != nullptr; }
+    bool simulated() const { return packets != nullptr || replayed != nullptr; }
 
     void decode(Input& input, const PortView& port) {
         if (packets != nullptr)
             packets->decode(input.bytes, port);
+        else if (replayed != nullptr)
+            replayed->decode(input.bytes, port);
         else
             ScriptedFrames{}.decode(input.frame, port);
     }
 
 private:
-    const std::unique_ptr<sim::PacketDecoder> packets;  // null for a scripted port
+    const std::unique_ptr<sim::PacketDecoder> packets;   // the simulated device's stream
+    const std::unique_ptr<sim::ReplayDecoder> replayed;  // a recording's frames
 };
 
 using Port = DecoderPort<PortFeed>;

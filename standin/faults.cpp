@@ -107,9 +107,9 @@ FaultState& state() {
 
 namespace zvsim {
 
-SharedDice& networkDice() {
-    static auto* dice = new SharedDice(DiceRole::networkLibrary);  // lives until the process ends
-    return *dice;
+SharedFaultSource& networkFaultSource() {
+    static auto* shared = new SharedFaultSource(FaultPurpose::networkLibrary);  // never freed
+    return *shared;
 }
 
 }  // namespace zvsim
@@ -142,18 +142,18 @@ ZVSIM_API const char* zvsim_faultName(int kind) {
     return kind >= 0 && kind < ZVSIM_FAULT_KINDS ? kindNames[kind] : nullptr;
 }
 
-ZVSIM_API int zvsim_rollFault(ZvsimDice* dice, int kind) {
+ZVSIM_API int zvsim_decideFault(ZvsimFaultGenerator* generator, int kind) {
     FaultState& s = state();
     const std::uint32_t rate = s.rate.load();
-    if (rate == 0 || dice == nullptr || kind < 0 || kind >= ZVSIM_FAULT_KINDS ||
+    if (rate == 0 || generator == nullptr || kind < 0 || kind >= ZVSIM_FAULT_KINDS ||
         (s.kinds.load() & (1u << kind)) == 0)
         return 0;
-    if (dice->generation != s.generation.load()) {
+    if (generator->generation != s.generation.load()) {
         std::lock_guard<std::mutex> lock(s.mutex);
-        dice->generation = s.generation.load();
-        dice->state = mix(dice->identity ^ mix(s.seed.load() + 0x632BE59BD9B4E019ull));
+        generator->generation = s.generation.load();
+        generator->state = mix(generator->identity ^ mix(s.seed.load() + 0x632BE59BD9B4E019ull));
     }
-    if (next(dice->state) % ZVSIM_FAULT_RATE_MAX >= rate) return 0;
+    if (next(generator->state) % ZVSIM_FAULT_RATE_MAX >= rate) return 0;
     s.counts[static_cast<std::size_t>(kind)].fetch_add(1);
     return 1;
 }
@@ -162,9 +162,9 @@ ZVSIM_API uint64_t zvsim_faultSerial(uint32_t purpose) {
     return state().serials[purpose % purposes].fetch_add(1);
 }
 
-ZVSIM_API uint32_t zvsim_rollNumber(ZvsimDice* dice, uint32_t bound) {
-    if (dice == nullptr || bound == 0) return 0;
-    return static_cast<std::uint32_t>(next(dice->state) % bound);
+ZVSIM_API uint32_t zvsim_pickNumber(ZvsimFaultGenerator* generator, uint32_t bound) {
+    if (generator == nullptr || bound == 0) return 0;
+    return static_cast<std::uint32_t>(next(generator->state) % bound);
 }
 
 }  // extern "C"

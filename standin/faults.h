@@ -13,7 +13,7 @@
 namespace zvsim {
 
 // What a generator decides for; two purposes of one object draw apart.
-enum class DiceRole : std::uint32_t {
+enum class FaultPurpose : std::uint32_t {
     networkLibrary = 1,  // calls that name no object held by the library
     decoderLibrary,      // port requests
     login,               // opens and commands through a login
@@ -26,36 +26,36 @@ enum class DiceRole : std::uint32_t {
 
 // Not safe for concurrent use: its owner draws under a lock of its own or
 // on one thread only.
-class FaultDice {
+class FaultSource {
 public:
-    FaultDice() = default;  // for a table's empty value: never rolled
-    explicit FaultDice(DiceRole role) {
-        const auto purpose = static_cast<std::uint32_t>(role);
-        dice.identity = (std::uint64_t{purpose} << 48) ^ zvsim_faultSerial(purpose);
+    FaultSource() = default;  // for a table's empty value: never asked
+    explicit FaultSource(FaultPurpose purpose) {
+        const auto number = static_cast<std::uint32_t>(purpose);
+        generator.identity = (std::uint64_t{number} << 48) ^ zvsim_faultSerial(number);
     }
 
     // True when a fault of this kind is to be injected now (it is counted).
-    bool fires(ZvsimFaultKind kind) { return zvsim_rollFault(&dice, kind) != 0; }
+    bool fires(ZvsimFaultKind kind) { return zvsim_decideFault(&generator, kind) != 0; }
     // A number from 0 to bound - 1 of the same sequence.
-    std::uint32_t below(std::uint32_t bound) { return zvsim_rollNumber(&dice, bound); }
+    std::uint32_t below(std::uint32_t bound) { return zvsim_pickNumber(&generator, bound); }
 
 private:
-    ZvsimDice dice{};
+    ZvsimFaultGenerator generator{};
 };
 
 // A generator that callers on any thread share, for decisions that have no
 // object of their own yet.
-class SharedDice {
+class SharedFaultSource {
 public:
-    explicit SharedDice(DiceRole role) : dice(role) {}
+    explicit SharedFaultSource(FaultPurpose purpose) : faults(purpose) {}
     bool fires(ZvsimFaultKind kind) {
         std::lock_guard<std::mutex> lock(mutex);
-        return dice.fires(kind);
+        return faults.fires(kind);
     }
 
 private:
     std::mutex mutex;
-    FaultDice dice;
+    FaultSource faults;
 };
 
 // A live stream's quiet spells, decided on its delivery thread: quiet for 1
@@ -64,17 +64,17 @@ class QuietSpell {
 public:
     // True when the next frame or packet is to be left out; a spell may
     // begin only at a decision point.
-    bool skips(FaultDice& dice, bool decisionPoint = true) {
+    bool skips(FaultSource& faults, bool decisionPoint = true) {
         if (forGood) return true;
         if (left > 0) {
             --left;
             return true;
         }
-        if (!decisionPoint || !dice.fires(ZVSIM_FAULT_QUIET)) return false;
-        if (dice.below(16) == 0) {
+        if (!decisionPoint || !faults.fires(ZVSIM_FAULT_QUIET)) return false;
+        if (faults.below(16) == 0) {
             forGood = true;
         } else {
-            left = dice.below(50);  // this one and up to 49 more
+            left = faults.below(50);  // this one and up to 49 more
         }
         return true;
     }
@@ -87,7 +87,7 @@ private:
 // The network library's shared generator (calls that name no object it
 // holds: script mode's on unknown numbers, the simulated device's logins and
 // cleanup) and the decoding library's (port requests).
-SharedDice& networkDice();
-SharedDice& decoderDice();
+SharedFaultSource& networkFaultSource();
+SharedFaultSource& decoderFaultSource();
 
 }  // namespace zvsim

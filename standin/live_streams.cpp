@@ -1,7 +1,9 @@
 #include "standin/live_streams.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "standin/network_faults.h"
 
@@ -19,11 +21,25 @@ LiveStream::LiveStream(std::int32_t handle, std::int32_t channel)
     thread.post(Work{true, {}}, std::numeric_limits<std::uint64_t>::max());
 }
 
+void LiveStream::replay(std::vector<sim::RecordedPacket> recorded) {
+    std::lock_guard<std::mutex> lock(mutex);
+    replayWaiting = std::move(recorded);
+    if (callback != nullptr) startReplay();
+}
+
+void LiveStream::startReplay() {
+    replayStart = std::chrono::steady_clock::now();
+    for (sim::RecordedPacket& p : replayWaiting)
+        thread.post(Work{false, std::move(p.packet), static_cast<std::int64_t>(p.sinceOpenUs)});
+    replayWaiting.clear();
+}
+
 void LiveStream::setCallback(zv::sdk::RealDataCallback target, void* targetUser) {
     std::lock_guard<std::mutex> lock(mutex);
     callback = target;
     user = targetUser;
     headerDue = feed != nullptr;
+    if (callback != nullptr && !replayWaiting.empty()) startReplay();
 }
 
 bool LiveStream::post(Packet packet, std::uint64_t times) {
@@ -36,15 +52,30 @@ bool LiveStream::waitDelivered() {
     return true;
 }
 
-void LiveStream::stop() { thread.stop(); }
+void LiveStream::stop() {
+    stopping.store(true);
+    thread.stop();
+}
+
+bool LiveStream::waitUntilDue(std::int64_t dueUs) {
+    using namespace std::chrono;
+    const auto due = replayStart + microseconds(dueUs);
+    // In short naps, so that a stop never waits for a long recorded silence.
+    for (auto now = steady_clock::now(); now < due; now = steady_clock::now()) {
+        if (stopping.load()) return false;
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(due - now, milliseconds(10)));
+    }
+    return !stopping.load();
+}
 
 bool LiveStream::commandFault() {
     std::lock_guard<std::mutex> lock(mutex);
-    return failsCall(commandDice, ZVSIM_FAULT_COMMAND);
+    return failsCall(commandFaults, ZVSIM_FAULT_COMMAND);
 }
 
 void LiveStream::take(Work& work) {
     if (work.tick) return tick();
+    if (work.dueUs > 0 && !waitUntilDue(work.dueUs)) return;
     Target target;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -81,9 +112,9 @@ void LiveStream::tick() {
 }
 
 bool LiveStream::admit(const Target& target, bool decisionPoint, bool isHeader) {
-    if (quiet.skips(deliveryDice, decisionPoint)) return false;
+    if (quiet.skips(deliveryFaults, decisionPoint)) return false;
     if (decisionPoint && !isHeader && !lastHeader.bytes.empty() &&
-        deliveryDice.fires(ZVSIM_FAULT_HEADER))
+        deliveryFaults.fires(ZVSIM_FAULT_HEADER))
         handOver(target, lastHeader);
     return true;
 }

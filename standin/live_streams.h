@@ -9,9 +9,12 @@
 // goes quiet (its packets are lost), by the generator of its delivery: before
 // each scripted packet, and once a second of the simulated device's frames.
 // Camera commands on it fail by the generator of its commands.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/sdk/hcnetsdk.h"
 #include "standin/delivery_thread.h"
@@ -19,6 +22,7 @@
 #include "standin/handle_table.h"
 #include "standin/packet.h"
 #include "standin/sim/live_feed.h"
+#include "standin/sim/replay.h"
 
 namespace zvsim {
 
@@ -29,6 +33,10 @@ public:
     // A stream of the simulated device's channel; a new callback gets the
     // stream header first.
     LiveStream(std::int32_t handle, std::int32_t channel);
+    // Replays a recording's header and packets at their recorded pace,
+    // counted from the moment a callback takes them (now, or when one is
+    // set), so that the header reaches it; it falls silent after the last.
+    void replay(std::vector<sim::RecordedPacket> recorded);
     LiveStream(const LiveStream&) = delete;
     LiveStream& operator=(const LiveStream&) = delete;
 
@@ -46,6 +54,7 @@ private:
     struct Work {
         bool tick;  // the simulated device's frames due, or the scripted packet
         Packet packet;
+        std::int64_t dueUs = 0;  // a replayed packet's time after the stream's opening
     };
     struct Target {
         zv::sdk::RealDataCallback callback;
@@ -56,6 +65,10 @@ private:
     bool commandFault();
 
     void take(Work& work);
+    // Sleeps until a replayed packet is due; false when the stream stops meanwhile.
+    bool waitUntilDue(std::int64_t dueUs);
+    // Posts the waiting replayed packets; under the mutex.
+    void startReplay();
     void deliverScripted(const Target& target, Packet& packet);
     void tick();
     // The fault mode's decisions before a packet (or a frame's packets):
@@ -67,14 +80,17 @@ private:
     std::mutex mutex;
     zv::sdk::RealDataCallback callback = nullptr;
     void* user = nullptr;
-    bool headerDue = false;                           // the simulated device's
-    FaultDice commandDice{DiceRole::streamCommands};  // under the mutex
+    bool headerDue = false;                                   // the simulated device's
+    FaultSource commandFaults{FaultPurpose::streamCommands};  // under the mutex
     // Used on the delivery thread only.
-    FaultDice deliveryDice{DiceRole::streamDelivery};
+    FaultSource deliveryFaults{FaultPurpose::streamDelivery};
     QuietSpell quiet;
     Packet lastHeader;
-    const std::unique_ptr<sim::LiveFeed> feed;  // null for a scripted stream
-    DeliveryThread<Work> thread;                // last: it may deliver as soon as it exists
+    const std::unique_ptr<sim::LiveFeed> feed;          // null for a scripted stream
+    std::vector<sim::RecordedPacket> replayWaiting;     // under the mutex, until a callback
+    std::chrono::steady_clock::time_point replayStart;  // set before the first is posted
+    std::atomic<bool> stopping{false};
+    DeliveryThread<Work> thread;  // last: it may deliver as soon as it exists
 };
 
 // The open streams. A stream found here stays usable while the caller holds
@@ -85,7 +101,7 @@ LiveStreamTable& liveStreams();
 // Stops a stream: NET_DVR_StopRealPlay's way of taking one out of the table.
 inline void stopStream(std::shared_ptr<LiveStream>& stream) { stream->stop(); }
 
-// The fault roll of a camera command on a stream (standin/network_faults.h):
+// The fault decision of a camera command on a stream (standin/network_faults.h):
 // by the stream's command generator, or the shared one for a stream the
 // library does not hold.
 bool streamCommandFault(std::int32_t playHandle);

@@ -4,8 +4,8 @@
 
 namespace zvsim {
 
-HandleTable<FaultDice>& logins() {
-    static auto* ids = new HandleTable<FaultDice>("login");  // lives until the process ends
+HandleTable<FaultSource>& logins() {
+    static auto* ids = new HandleTable<FaultSource>("login");  // lives until the process ends
     return *ids;
 }
 
@@ -13,7 +13,7 @@ bool loginIsOpen(std::int32_t userId) { return logins().contains(userId); }
 
 bool loginFault(std::int32_t userId, ZvsimFaultKind kind) {
     bool fails = false;
-    if (!logins().with(userId, [&](FaultDice& dice) { fails = failsCall(dice, kind); }))
+    if (!logins().with(userId, [&](FaultSource& faults) { fails = failsCall(faults, kind); }))
         fails = failsCall(kind);
     return fails;
 }

@@ -10,11 +10,11 @@
 
 namespace zvsim {
 
-HandleTable<FaultDice>& logins();
+HandleTable<FaultSource>& logins();
 
 bool loginIsOpen(std::int32_t userId);
 
-// The fault roll of a call through a login (standin/network_faults.h): by
+// The fault decision of a call through a login (standin/network_faults.h): by
 // the login's generator, or the shared one for a login the library does not
 // hold (a script may pass any id).
 bool loginFault(std::int32_t userId, ZvsimFaultKind kind);

@@ -13,8 +13,8 @@ bool failed(bool fires) {
 
 }  // namespace
 
-bool failsCall(FaultDice& dice, ZvsimFaultKind kind) { return failed(dice.fires(kind)); }
+bool failsCall(FaultSource& faults, ZvsimFaultKind kind) { return failed(faults.fires(kind)); }
 
-bool failsCall(ZvsimFaultKind kind) { return failed(networkDice().fires(kind)); }
+bool failsCall(ZvsimFaultKind kind) { return failed(networkFaultSource().fires(kind)); }
 
 }  // namespace zvsim

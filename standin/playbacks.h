@@ -13,7 +13,7 @@ namespace zvsim {
 
 struct Playback {
     std::optional<sim::PlaybackClock> clock;
-    FaultDice transportDice;  // under the table's lock
+    FaultSource transportFaults;  // under the table's lock
 };
 
 using PlaybackTable = HandleTable<Playback>;

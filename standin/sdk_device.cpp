@@ -35,7 +35,7 @@ std::int32_t ZV_VENDOR_CALL NET_DVR_Login_V40(LoginRequest* request, DeviceInfo*
     const auto id = call.result<std::int32_t>(logins().nextNumber());
     if (id >= 0) {
         call.output(info);
-        logins().add(id, FaultDice(DiceRole::login));
+        logins().add(id, FaultSource(FaultPurpose::login));
     }
     return id;
 }

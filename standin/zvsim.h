@@ -36,6 +36,13 @@
 extern "C" {
 #endif
 
+// The simulated device's error code for a login to a host outside the
+// loopback range (127.0.0.0/8, localhost, ::1), where it never answers.
+#define ZVSIM_NOT_LOOPBACK_ERROR 98u
+// The error code of a replayed device (ZVSIM_REPLAY) for a vendor call that
+// the recording does not hold.
+#define ZVSIM_NOT_RECORDED_ERROR 97u
+
 // Modes
 ZVSIM_API void zvsim_startScript(void);  // script mode, empty log, empty script
 ZVSIM_API void zvsim_simulate(void);     // the simulated device, empty log (not logging) and script

@@ -39,15 +39,17 @@ ZVSIM_API void zvsim_resourceChanged(const char* resource, int delta);
 // kept outside the recorder.
 ZVSIM_API void zvsim_onClear(void (*hook)(void));
 
-// One generator of fault decisions (standin/faults.h): rolls report 0 and
-// draw nothing while the rate is 0 or the kind is switched off.
-typedef struct ZvsimDice {
+// One generator of fault decisions (standin/faults.h): it decides no fault
+// and draws nothing while the rate is 0 or the kind is switched off.
+typedef struct ZvsimFaultGenerator {
     uint64_t identity;  // the object and purpose it decides for
     uint64_t state;
     uint32_t generation;  // the zvsim_setFaults it was seeded for
-} ZvsimDice;
-ZVSIM_API int zvsim_rollFault(ZvsimDice* dice, int kind);              // 1: inject (counted)
-ZVSIM_API uint32_t zvsim_rollNumber(ZvsimDice* dice, uint32_t bound);  // 0 to bound - 1
+} ZvsimFaultGenerator;
+// 1: inject a fault of the kind now (it is counted).
+ZVSIM_API int zvsim_decideFault(ZvsimFaultGenerator* generator, int kind);
+// 0 to bound - 1, from the generator's sequence.
+ZVSIM_API uint32_t zvsim_pickNumber(ZvsimFaultGenerator* generator, uint32_t bound);
 // 0 for the first object of the purpose since the last zvsim_setFaults, then 1, 2, ...
 ZVSIM_API uint64_t zvsim_faultSerial(uint32_t purpose);
 

@@ -181,7 +181,8 @@ std::int32_t RpcValue::length() const {
     case TypeDouble:
     case TypeDateTime: break;
     }
-    // The message names TypeInvalid whatever the kind.
+    // The message names TypeInvalid whatever the kind: 1.0's text, kept for
+    // callers that match it.
     throw XmlRpcException("can not get size of TypeInvalid", errorCode);
 }
 

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "standin/zvsim.h"
+
 namespace zvsim::sim {
 
 // Error codes that NET_DVR_GetLastError gives after a refusal.
@@ -15,6 +17,9 @@ enum ErrorCode : std::uint32_t {
     errorNotOpen = 17,  // a login, stream, port or command the device does not know
     errorNoSuchChannel = 23,
     errorFileNotWritten = 34,
+    // A login to a host outside the loopback range: the simulated device is
+    // never reachable on a network (ZVSIM_NOT_LOOPBACK_ERROR).
+    errorNotLoopback = ZVSIM_NOT_LOOPBACK_ERROR,
 };
 // A failure of the fault mode gives ZVSIM_FAULT_ERROR (standin/logins.h).
 

@@ -73,6 +73,15 @@ std::string Settings::channelAddress(int row) const {
     return text;
 }
 
+bool isLoopbackHost(const std::string& host) {
+    std::uint32_t address = 0;
+    if (parseIpv4(host, address)) return (address >> 24) == 127;
+    std::string lowered = host;
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lowered == "localhost" || lowered == "::1" || lowered == "[::1]";
+}
+
 const Settings& settings() {
     static const Settings loaded = load();
     return loaded;

@@ -26,4 +26,8 @@ struct Settings {
 
 const Settings& settings();
 
+// A host of the loopback range: 127.0.0.0/8, "localhost" or "::1" (bracketed
+// or not).
+bool isLoopbackHost(const std::string& host);
+
 }  // namespace zvsim::sim

@@ -4,12 +4,22 @@
 // would otherwise succeed.
 #include "standin/decoder_ports.h"
 #include "standin/faults.h"
+#include "standin/sim/replay.h"
 #include "standin/sim/sim.h"
 
 namespace zvsim::sim {
 
 Bool getPort(std::int32_t* port) {
-    if (port == nullptr || decoderDice().fires(ZVSIM_FAULT_PORT)) return 0;
+    if (Replay* replay = Replay::active()) {
+        // A port exactly where the recording was given one.
+        RecordedCall call;
+        if (!replay->next("PlayM4_GetPort", call) || call.result == 0 || port == nullptr) return 0;
+        const std::int32_t taken = decoderPorts().take(true);
+        if (taken < 0) return 0;
+        *port = taken;
+        return 1;
+    }
+    if (port == nullptr || decoderFaultSource().fires(ZVSIM_FAULT_PORT)) return 0;
     const std::int32_t taken =
         decoderPorts().take(true);  // the lowest free number, as the library's
     if (taken < 0) return 0;
@@ -24,7 +34,10 @@ Bool setStreamOpenMode(std::int32_t port, std::uint32_t) {
 Bool openStream(std::int32_t port, std::uint8_t* header, std::uint32_t headerSize,
                 std::uint32_t bufferSize) {
     const auto target = decoderPorts().find(port);
-    if (!target || !opensStream(header, headerSize, bufferSize)) return 0;
+    // A recording's header is a camera's, which only the vendor's decoder knows.
+    const bool known = Replay::active() != nullptr ? header != nullptr && bufferSize > 0
+                                                   : opensStream(header, headerSize, bufferSize);
+    if (!target || !known) return 0;
     if (target->faultFires(ZVSIM_FAULT_STREAM_OPEN)) return 0;
     target->open(bufferSize);
     return 1;

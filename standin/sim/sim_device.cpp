@@ -6,6 +6,7 @@
 #include "standin/logins.h"
 #include "standin/network_faults.h"
 #include "standin/sim/device_state.h"
+#include "standin/sim/replay_answers.h"
 #include "standin/sim/settings.h"
 #include "standin/sim/sim.h"
 
@@ -25,6 +26,20 @@ std::string field(const char* text, std::size_t size) {
     return std::string(text, end != nullptr
                                  ? static_cast<std::size_t>(static_cast<const char*>(end) - text)
                                  : size);
+}
+
+// The recorded login, whatever the password: the site's device information.
+std::int32_t replayedLogin(Replay& replay, DeviceInfo* info) {
+    RecordedCall call;
+    if (!replayedCall(replay, "NET_DVR_Login_V40", call)) return -1;
+    const auto id = static_cast<std::int32_t>(call.result);
+    if (id < 0) return id;
+    if (info != nullptr) {
+        std::memset(info, 0, sizeof(*info));
+        Replay::fill(call, "info", info, sizeof(*info));
+    }
+    logins().add(id, FaultSource(FaultPurpose::login));
+    return id;
 }
 
 }  // namespace
@@ -50,19 +65,31 @@ Clock::time_point liveFrameStart(std::uint32_t frame) {
 }
 
 Bool init() {
+    if (Replay* replay = Replay::active()) return replayedResult<Bool>(*replay, "NET_DVR_Init", 0);
     deviceStart();
     return 1;
 }
 
-Bool setConnectTime(std::uint32_t, std::uint32_t) { return 1; }
+Bool setConnectTime(std::uint32_t, std::uint32_t) {
+    if (Replay* replay = Replay::active())
+        return replayedResult<Bool>(*replay, "NET_DVR_SetConnectTime", 0);
+    return 1;
+}
 
-Bool cleanup() { return failsCall(ZVSIM_FAULT_CLEANUP) ? 0 : 1; }
+Bool cleanup() {
+    if (Replay* replay = Replay::active())
+        return replayedResult<Bool>(*replay, "NET_DVR_Cleanup", 0);
+    return failsCall(ZVSIM_FAULT_CLEANUP) ? 0 : 1;
+}
 
 std::int32_t login(LoginRequest* request, DeviceInfo* info) {
+    if (Replay* replay = Replay::active()) return replayedLogin(*replay, info);
     if (request == nullptr || info == nullptr) return refuseOpen(errorNotOpen);
     const Settings& s = settings();
-    if (field(request->host, sizeof(request->host)) != s.host || request->port != s.port)
-        return refuseOpen(errorNoDevice);
+    const std::string host = field(request->host, sizeof(request->host));
+    // Whatever ZVSIM_ADDRESS says, only a loopback host is ever answered.
+    if (!isLoopbackHost(host)) return refuseOpen(errorNotLoopback);
+    if (host != s.host || request->port != s.port) return refuseOpen(errorNoDevice);
     const std::string password = s.password.substr(0, zv::sdk::loginPasswordLimit);
     if (field(request->userName, zv::sdk::loginUserNameLimit) != s.user ||
         field(request->password, zv::sdk::loginPasswordLimit) != password)
@@ -74,13 +101,24 @@ std::int32_t login(LoginRequest* request, DeviceInfo* info) {
     info->extraChannelCountLow = static_cast<std::uint8_t>(s.channels & 0xFF);
     info->extraChannelCountHigh = static_cast<std::uint8_t>(s.channels >> 8);
     const std::int32_t id = logins().nextNumber();
-    logins().add(id, FaultDice(DiceRole::login));
+    logins().add(id, FaultSource(FaultPurpose::login));
     return id;
 }
 
-Bool logout(std::int32_t userId) { return logins().remove(userId) ? 1 : refuse(errorNotOpen); }
+Bool logout(std::int32_t userId) {
+    if (Replay* replay = Replay::active()) {
+        logins().remove(userId);
+        return replayedResult<Bool>(*replay, "NET_DVR_Logout", 0);
+    }
+    return logins().remove(userId) ? 1 : refuse(errorNotOpen);
+}
 
 Bool workState(std::int32_t userId, void* state) {
+    if (Replay* replay = Replay::active()) {
+        const Bool answered = replayedResult<Bool>(*replay, "NET_DVR_GetDVRWorkState_V30", 0);
+        if (answered != 0 && state != nullptr) std::memset(state, 0, zv::sdk::workStateSize);
+        return answered;
+    }
     if (state == nullptr || !loginIsOpen(userId)) return refuse(errorNotOpen);
     if (loginFault(userId, ZVSIM_FAULT_WORK_STATE)) return 0;
     std::memset(state, 0, zv::sdk::workStateSize);
@@ -91,6 +129,17 @@ std::uint32_t lastError() { return lastErrorCode(); }
 
 Bool getConfig(std::int32_t userId, std::uint32_t command, std::int32_t, void* buffer,
                std::uint32_t bufferSize, std::uint32_t* bytesReturned) {
+    if (Replay* replay = Replay::active()) {
+        // The site's configuration as the recording holds it: the catalogue is the site's.
+        RecordedCall call;
+        if (!replayedCall(*replay, "NET_DVR_GetDVRConfig", call)) return 0;
+        if (call.result != 0 && buffer != nullptr) {
+            std::memset(buffer, 0, bufferSize);
+            Replay::fill(call, "buffer", buffer, bufferSize);
+            if (bytesReturned != nullptr) Replay::fill(call, "bytesReturned", bytesReturned, 4);
+        }
+        return static_cast<Bool>(call.result);
+    }
     if (!loginIsOpen(userId) || command != zv::sdk::channelConfigCommand || buffer == nullptr ||
         bufferSize < zv::sdk::channelConfigSize)
         return refuse(errorNotOpen);

@@ -8,6 +8,7 @@
 #include "standin/sim/jpeg_file.h"
 #include "standin/sim/local_time.h"
 #include "standin/sim/playback_clock.h"
+#include "standin/sim/replay_answers.h"
 #include "standin/sim/settings.h"
 #include "standin/sim/sim.h"
 
@@ -35,7 +36,7 @@ Bool withPlayback(std::int32_t playHandle, Action&& action) {
 // it, otherwise carried out.
 template <typename Command>
 Bool transport(Playback& playback, Command&& command) {
-    if (failsCall(playback.transportDice, ZVSIM_FAULT_TRANSPORT)) return 0;
+    if (failsCall(playback.transportFaults, ZVSIM_FAULT_TRANSPORT)) return 0;
     command();
     return 1;
 }
@@ -44,6 +45,8 @@ Bool transport(Playback& playback, Command&& command) {
 
 std::int32_t playBackByTime(std::int32_t userId, std::int32_t channel, DeviceTime* start,
                             DeviceTime* end, void*) {
+    if (Replay* replay = Replay::active())
+        return replayedResult<std::int32_t>(*replay, "NET_DVR_PlayBackByTime", -1);
     if (!loginIsOpen(userId) || start == nullptr || end == nullptr) return refuseOpen(errorNotOpen);
     const Settings& s = settings();
     if (!s.hasChannel(channel)) return refuseOpen(errorNoSuchChannel);
@@ -54,16 +57,25 @@ std::int32_t playBackByTime(std::int32_t userId, std::int32_t channel, DeviceTim
     const std::int32_t handle = playbacks().nextNumber();
     playbacks().add(handle,
                     Playback{PlaybackClock(*from, *to, s.clockScale, PlaybackClock::Clock::now()),
-                             FaultDice(DiceRole::playbackCalls)});
+                             FaultSource(FaultPurpose::playbackCalls)});
     return handle;
 }
 
 Bool stopPlayBack(std::int32_t playHandle) {
+    if (Replay* replay = Replay::active())
+        return replayedResult<Bool>(*replay, "NET_DVR_StopPlayBack", 0);
     return playbacks().remove(playHandle) ? 1 : refuse(errorNotOpen);
 }
 
 Bool playBackControl(std::int32_t playHandle, std::uint32_t code, std::uint32_t,
                      std::uint32_t* outValue) {
+    if (Replay* replay = Replay::active()) {
+        // The recorded position: the progress the plug-in read.
+        RecordedCall call;
+        if (!replayedCall(*replay, "NET_DVR_PlayBackControl", call)) return 0;
+        if (outValue != nullptr) Replay::fill(call, "progress", outValue, sizeof(*outValue));
+        return static_cast<Bool>(call.result);
+    }
     // The start comes with every open and the progress is a query: no
     // transport command of the host's, so no fault reaches them.
     return withPlayback(playHandle, [&](Playback& playback, Now now) -> Bool {
@@ -88,6 +100,8 @@ Bool playBackControl(std::int32_t playHandle, std::uint32_t code, std::uint32_t,
 
 Bool playBackControlV40(std::int32_t playHandle, std::uint32_t code, void* input,
                         std::uint32_t inputSize, void*, std::uint32_t*) {
+    if (Replay* replay = Replay::active())
+        return replayedResult<Bool>(*replay, "NET_DVR_PlayBackControl_V40", 0);
     return withPlayback(playHandle, [&](Playback& playback, Now now) -> Bool {
         if (code != zv::sdk::playbackSeekTime || input == nullptr ||
             inputSize != sizeof(DeviceTime))
@@ -100,6 +114,11 @@ Bool playBackControlV40(std::int32_t playHandle, std::uint32_t code, void* input
 
 // The fault is decided before the file is written.
 Bool playBackCaptureFile(std::int32_t playHandle, char* fileName) {
+    if (Replay* replay = Replay::active()) {
+        const Bool taken = replayedResult<Bool>(*replay, "NET_DVR_PlayBackCaptureFile", 0);
+        if (taken != 0) writeJpeg(fileName, 0);
+        return taken;
+    }
     std::uint32_t frame = 0;
     const Bool known = withPlayback(playHandle, [&](Playback& playback, Now now) {
         return transport(playback, [&] { frame = playback.clock->frame(now); });
@@ -110,6 +129,12 @@ Bool playBackCaptureFile(std::int32_t playHandle, char* fileName) {
 }
 
 Bool playBackOsdTime(std::int32_t playHandle, DeviceTime* time) {
+    if (Replay* replay = Replay::active()) {
+        RecordedCall call;
+        if (!replayedCall(*replay, "NET_DVR_GetPlayBackOsdTime", call)) return 0;
+        if (time != nullptr) Replay::fill(call, "time", time, sizeof(*time));
+        return static_cast<Bool>(call.result);
+    }
     if (time == nullptr) return refuse(errorNotOpen);
     return withPlayback(playHandle, [&](Playback& playback, Now now) -> Bool {
         *time = deviceTimeOf(playback.clock->positionAt(now));

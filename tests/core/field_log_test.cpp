@@ -34,6 +34,17 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// The log's lines but the notice that Windows builds write at net_init
+// beside the stand-ins (the simulated device's network library).
+std::vector<std::string> hostLinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (const std::string& line : linesOf(text))
+        if (line.find("error net_init: the network library HCNetSDK.dll is the ") ==
+            std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
 // What one run of the helper left behind.
 struct HostRun {
     int exitCode = -1;
@@ -513,7 +524,7 @@ TEST(FieldLogTest, TheCountHeldBackIsWrittenWhenTheProcessEnds) {
     const fs::path folder = workFolder("unended");
     const HostRun run = runHost("unended", folder, {{"ZV_LOG", "error"}, {"ZV_LOG_FILE", ""}});
     ASSERT_EQ(run.exitCode, 0);
-    const std::vector<std::string> lines = linesOf(run.log);
+    const std::vector<std::string> lines = hostLinesOf(run.log);
     ASSERT_EQ(lines.size(), 2u) << run.log;
     EXPECT_NE(lines[0].find("error net_hello: NET_DVR_GetDVRWorkState_V30("), std::string::npos);
     EXPECT_NE(lines[1].find("error net_hello: the line above came 999 more times, the last at "),

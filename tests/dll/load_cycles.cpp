@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
                       (!keepVendor || (gainedHandles <= handleMargin && grown < workingSetMargin));
     if (!flat || !keepVendor) {
         std::printf("handles at the end: %s\n", soak::handleKinds().c_str());
-        const soak::MemoryCensus c = soak::memoryCensus();
+        const soak::MemoryBreakdown c = soak::memoryBreakdown();
         std::printf(
             "working set at the end, KiB: private %llu (heaps %llu, of them free %llu; stacks "
             "%llu), "

@@ -3,11 +3,14 @@
 // the tree's state at this build.
 #include <windows.h>
 
+#include "core/sdk/simulated_device.h"
 #include "zv_build_state.h"
 #include "zvplugin.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,45 @@ TEST(VersionResource, HeaderNumberIsTheResources) {
     EXPECT_FALSE(ZVPLUGIN_AT_LEAST(major, minor, patch + 1));
     EXPECT_FALSE(ZVPLUGIN_AT_LEAST(major, minor + 1, 0));
     EXPECT_TRUE(ZVPLUGIN_AT_LEAST(major, minor, 0));
+}
+
+// The stand-ins under the vendor's file names say in their version resource
+// that they are the simulated device, for tests only.
+TEST(VersionResource, StandinsNameTheSimulatedDevice) {
+    for (const char* file : {"HCNetSDK.dll", "PlayCtrl.dll"}) {
+        VersionInfo info;
+        ASSERT_TRUE(info.read(besideTest(file))) << file;
+        EXPECT_EQ(info.text("ProductName"), ZV_SIMULATED_DEVICE_PRODUCT) << file;
+        EXPECT_EQ(info.text("OriginalFilename"), file) << file;
+        EXPECT_NE(info.text("FileDescription").find("for tests only"), std::string::npos)
+            << file << ": " << info.text("FileDescription");
+    }
+}
+
+// net_init reads the loaded network library's version resource: beside the
+// simulated device the field log says so at error level.
+TEST(VersionResource, PluginLogsTheSimulatedNetworkLibraryAtInit) {
+    const std::string logFile = besideTest("zv-simulated-device.log");
+    DeleteFileA(logFile.c_str());
+    ASSERT_TRUE(SetEnvironmentVariableA("ZV_LOG", "error"));
+    ASSERT_TRUE(SetEnvironmentVariableA("ZV_LOG_FILE", logFile.c_str()));
+    HMODULE plugin = LoadLibraryA(besideTest("zvPlugin.dll").c_str());
+    ASSERT_NE(plugin, nullptr);
+    auto init = reinterpret_cast<ZvNetInitFn>(GetProcAddress(plugin, "net_init"));
+    auto uninit = reinterpret_cast<ZvNetUninitFn>(GetProcAddress(plugin, "net_uninit"));
+    ASSERT_TRUE(init != nullptr && uninit != nullptr);
+    EXPECT_EQ(init(), 0);
+    uninit();
+    FreeLibrary(plugin);
+    std::ifstream file(logFile, std::ios::binary);
+    std::ostringstream log;
+    log << file.rdbuf();
+    EXPECT_NE(
+        log.str().find(
+            " error net_init: the network library HCNetSDK.dll is the " ZV_SIMULATED_DEVICE_PRODUCT
+            ", for tests only"),
+        std::string::npos)
+        << log.str();
 }
 
 }  // namespace

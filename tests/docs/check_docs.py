@@ -23,7 +23,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
 import make_kit  # noqa: E402  the kit's layout
 
-DOCUMENTS = ["docs/reference.md", "docs/zvhost.md", "docs/design.md", "kit/README.txt"]
+DOCUMENTS = ["docs/reference.md", "docs/zvhost.md", "docs/design.md", "docs/simulator.md", "kit/README.txt",
+             "kit/simulator/README.txt"]
 FENCE = re.compile(r"^( *)```(\w*)\s*$")
 LANGUAGES = {"c": "c", "cpp": "c++", "c++": "c++"}
 WARNINGS = ["-Wall", "-Wextra", "-Werror"]
@@ -98,14 +99,16 @@ def compile_block(folder, language, code, header):
 
 
 def kit_paths(source):
-    """Every file of the kit and the folders that hold them, as kit paths."""
-    files = set(make_kit.FILES) | {"SHA256SUMS"}
+    """Every file of the kits (the plug-in's and the simulator kit) and the folders that hold them, as kit paths."""
+    files = {"SHA256SUMS"}
+    for kit_files, kit_folders in make_kit.KITS.values():
+        files |= set(kit_files)
+        for folder in kit_folders:
+            files |= set(make_kit.folder_files(str(source), folder))
     # The shipped images' PDBs, beside them and in the symbol store.
     for image in make_kit.SHIPPED_IMAGES:
         pdb = image.rsplit(".", 1)[0] + ".pdb"
         files |= {"bin/" + pdb, "symbols/%s/IDENTITY/%s" % (pdb, pdb)}
-    for folder in make_kit.FOLDERS:
-        files |= set(make_kit.folder_files(str(source), folder))
     folders = {p.rsplit("/", 1)[0] + "/" for p in files if "/" in p}
     for f in list(folders):
         parts = f.rstrip("/").split("/")

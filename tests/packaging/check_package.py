@@ -29,6 +29,19 @@ FIXED = {
     "lib/cmake/zvPlugin/zvPluginConfigVersion.cmake": "build:kit/zvPluginConfigVersion.cmake",
 }
 WHOLE_FOLDERS = ("samples", "docs")  # every tracked file
+# The simulator kit: the stand-ins under the vendor's names, never the plug-in.
+SIMULATOR = {
+    "bin/HCNetSDK.dll": "build:HCNetSDK.dll",
+    "bin/PlayCtrl.dll": "build:PlayCtrl.dll",
+    "include/zvsim.h": "source:standin/zvsim.h",
+    "lib/libHCNetSDK.dll.a": "build:lib/libHCNetSDK.dll.a",
+    "lib/libPlayCtrl.dll.a": "build:lib/libPlayCtrl.dll.a",
+    "samples/simulator_counts.c": "source:kit/simulator/simulator_counts.c",
+    "docs/simulator.md": "source:docs/simulator.md",
+    "README.txt": "source:kit/simulator/README.txt",
+    "LICENSE": "source:LICENSE",
+    "THIRD-PARTY-NOTICES.txt": "source:THIRD-PARTY-NOTICES.txt",
+}
 VENDOR_NAMES = re.compile(r"(^|/)(hcnetsdk|playctrl)", re.I)
 
 
@@ -46,6 +59,8 @@ def main():
     source, build = Path(args.source), Path(args.build_dir)
     facts = dict(l.strip().split("=", 1) for l in open(build / "build_facts.sh") if "=" in l)
     failures = []
+    top = "zvPlugin-%s-win32" % facts["ZV_VERSION"]
+    kits = {}
     with tempfile.TemporaryDirectory() as out:
         run = subprocess.run(["bash", "scripts/package.sh", "--no-build", "--build-dir", str(build),
                               "--out", out, "--allow-modified"], cwd=source, capture_output=True, text=True)
@@ -53,13 +68,13 @@ def main():
             print(run.stdout, run.stderr)
             return 1
         zips = sorted(p.name for p in Path(out).iterdir())
-        top = "zvPlugin-%s-win32" % facts["ZV_VERSION"]
-        if zips != [top + ".zip"]:
-            print("FAIL: expected only %s.zip, found %s" % (top, zips))
+        if zips != sorted([top + ".zip", top + "-simulator.zip"]):
+            print("FAIL: expected only %s.zip and %s-simulator.zip, found %s" % (top, top, zips))
             return 1
-        with zipfile.ZipFile(Path(out) / (top + ".zip")) as archive:
-            entries = archive.infolist()
-            files = {e.filename[len(top) + 1:]: archive.read(e) for e in entries}
+        for name in (top, top + "-simulator"):
+            with zipfile.ZipFile(Path(out) / (name + ".zip")) as archive:
+                entries = archive.infolist()
+                kits[name] = (entries, {e.filename[len(name) + 1:]: archive.read(e) for e in entries})
 
     expected = dict(FIXED)
     # The clang build's PDBs, beside the images and as a symbol store keyed
@@ -77,6 +92,24 @@ def main():
         if not listed:
             failures.append("no tracked files in " + folder)
         expected.update({p: "source:" + p for p in listed})
+    for name, layout in ((top, expected), (top + "-simulator", SIMULATOR)):
+        entries, files = kits[name]
+        failures += ["%s.zip: %s" % (name, f) for f in check_kit(name, entries, files, layout, source, build, facts)]
+    bad = [n for n in kits[top][1] if VENDOR_NAMES.search(n)]
+    if bad:
+        failures.append("the kit carries files under the vendor's names: %s" % bad)
+
+    for f in failures:
+        print("FAIL:", f)
+    if not failures:
+        print("%s.zip and %s-simulator.zip: %d and %d files as laid out, sums verified"
+              % (top, top, len(kits[top][1]), len(kits[top + "-simulator"][1])))
+    return 1 if failures else 0
+
+
+def check_kit(top, entries, files, expected, source, build, facts):
+    """What is wrong with one kit: its layout, bytes, sums and entries."""
+    failures = []
     if set(files) != set(expected) | {"SHA256SUMS"}:
         failures.append("the kit holds %s more and lacks %s" % (sorted(set(files) - set(expected) - {"SHA256SUMS"}),
                                                                sorted(set(expected) - set(files))))
@@ -85,9 +118,6 @@ def main():
         original = (build if base == "build" else source) / path
         if name in files and original.exists() and files[name] != original.read_bytes():
             failures.append("%s differs from %s" % (name, original))
-    bad = [n for n in files if VENDOR_NAMES.search(n)]
-    if bad:
-        failures.append("the kit carries files under the vendor's names: %s" % bad)
 
     sums = {}
     for line in files.get("SHA256SUMS", b"").decode().splitlines():
@@ -113,12 +143,7 @@ def main():
            if e.date_time != stamp or e.external_attr >> 16 != 0o100644 or e.is_dir()]
     if odd:
         failures.append("entries without the commit's time or the fixed permissions: %s" % odd[:5])
-
-    for f in failures:
-        print("FAIL:", f)
-    if not failures:
-        print("%s.zip: %d files as laid out, sums verified" % (top, len(files)))
-    return 1 if failures else 0
+    return failures
 
 
 if __name__ == "__main__":

@@ -77,7 +77,7 @@ def main():
         work = Path(work)
         made = run(["bash", "scripts/package.sh", "--no-build", "--build-dir", build, "--out", work / "zip",
                     "--allow-modified"], source, log)
-        zips = list((work / "zip").glob("*.zip")) if made.returncode == 0 else []
+        zips = list((work / "zip").glob("*-win32.zip")) if made.returncode == 0 else []
         if len(zips) != 1:
             print("\n".join(log))
             return 1

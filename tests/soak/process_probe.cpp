@@ -266,36 +266,36 @@ std::set<std::uintptr_t> heapAllocations(std::uint64_t& freeBytes) {
 
 }  // namespace
 
-MemoryCensus memoryCensus() {
-    MemoryCensus census;
+MemoryBreakdown memoryBreakdown() {
+    MemoryBreakdown breakdown;
     SYSTEM_INFO system{};
     GetSystemInfo(&system);
     const std::uintptr_t pageSize = system.dwPageSize;
-    const std::set<std::uintptr_t> heaps = heapAllocations(census.heapsFree);
+    const std::set<std::uintptr_t> heaps = heapAllocations(breakdown.heapsFree);
     const std::vector<Region> regions = committedRegions();
     std::set<std::uintptr_t> stacks;
     for (const Region& region : regions)
         if ((region.protect & PAGE_GUARD) != 0) stacks.insert(region.allocationBase);
-    census.stacks = static_cast<std::int64_t>(stacks.size());
+    breakdown.stacks = static_cast<std::int64_t>(stacks.size());
     std::vector<PSAPI_WORKING_SET_EX_INFORMATION> pages;
     std::uint64_t inRegions = 0;
     for (const Region& region : regions) {
         const std::uint64_t resident = residentBytes(region, pageSize, pages);
         inRegions += resident;
         if (region.type == MEM_IMAGE) {
-            census.imageResident += resident;
+            breakdown.imageResident += resident;
         } else if (region.type == MEM_MAPPED) {
-            census.mappedResident += resident;
+            breakdown.mappedResident += resident;
         } else {
-            census.privateResident += resident;
-            if (stacks.count(region.allocationBase) != 0) census.stacksResident += resident;
-            if (heaps.count(region.allocationBase) != 0) census.heapsResident += resident;
+            breakdown.privateResident += resident;
+            if (stacks.count(region.allocationBase) != 0) breakdown.stacksResident += resident;
+            if (heaps.count(region.allocationBase) != 0) breakdown.heapsResident += resident;
         }
     }
-    census.outsideRegions =
+    breakdown.outsideRegions =
         static_cast<std::int64_t>(workingSet()) - static_cast<std::int64_t>(inRegions);
-    census.taken = true;
-    return census;
+    breakdown.taken = true;
+    return breakdown;
 }
 
 ProcessSample sampleProcess() {
@@ -390,7 +390,7 @@ std::int64_t threadCount() {
 
 }  // namespace
 
-MemoryCensus memoryCensus() { return MemoryCensus{}; }
+MemoryBreakdown memoryBreakdown() { return MemoryBreakdown{}; }
 
 void primeSystemObjects() {}
 

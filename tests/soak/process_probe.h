@@ -49,7 +49,7 @@ struct ProcessSample {
 // Where the memory is, by the kind of region (Windows only, where the memory
 // figure is the working set): each kind's bytes in the working set, read page
 // by page, so that a growing working set can be pinned to its regions.
-struct MemoryCensus {
+struct MemoryBreakdown {
     bool taken = false;
     std::uint64_t privateResident = 0;  // committed private memory, stacks and heaps included
     std::uint64_t stacksResident = 0;   // of it, the threads' stacks (regions with a guard page)
@@ -83,7 +83,7 @@ ProcessSample sampleProcess();
 // of named objects), so that the handles before the first login hold it.
 void primeSystemObjects();
 // Slow (a query per page): taken once a sample. Not taken natively.
-MemoryCensus memoryCensus();
+MemoryBreakdown memoryBreakdown();
 // The handles by kind, as "Event 3, File 2": what names a handle left behind.
 std::string handleKindsText(const HandleKinds& kinds);
 // The process's handles now, by kind, as that text.

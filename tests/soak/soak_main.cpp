@@ -186,10 +186,11 @@ std::string environmentOr(const char* name, const char* fallback) {
 
 double kibibytes(double bytes) { return bytes / 1024.0; }
 
-void printCensus(const MemoryCensus& c) {
+void printBreakdown(const MemoryBreakdown& c) {
     if (!c.taken) return;
     std::printf(
-        "  census KiB: private %.0f (stacks %.0f in %lld, heaps %.0f, heaps' free %.0f), mapped "
+        "  memory breakdown KiB: private %.0f (stacks %.0f in %lld, heaps %.0f, heaps' free %.0f), "
+        "mapped "
         "%.0f, image %.0f, outside the regions %.0f\n",
         kibibytes(static_cast<double>(c.privateResident)),
         kibibytes(static_cast<double>(c.stacksResident)), static_cast<long long>(c.stacks),
@@ -200,14 +201,14 @@ void printCensus(const MemoryCensus& c) {
         kibibytes(static_cast<double>(c.outsideRegions)));
 }
 
-// Each census figure's least-squares slope per cycle, beside the working
+// Each breakdown figure's least-squares slope per cycle, beside the working
 // set's: which kind of region the working set's growth is in.
-void printCensusTrend(const std::vector<Sample>& cycles) {
-    if (cycles.empty() || !cycles.front().census.taken) return;
-    std::printf("census trend (KiB per cycle):");
-    for (const CensusFigure& figure : censusFigures) {
+void printBreakdownTrend(const std::vector<Sample>& cycles) {
+    if (cycles.empty() || !cycles.front().breakdown.taken) return;
+    std::printf("memory breakdown trend (KiB per cycle):");
+    for (const BreakdownFigure& figure : breakdownFigures) {
         const Trend trend =
-            trendOf(cycles, [&figure](const Sample& s) { return figure.bytes(s.census); });
+            trendOf(cycles, [&figure](const Sample& s) { return figure.bytes(s.breakdown); });
         std::printf(" %s %.1f;", figure.name, trend.slopePerCycle / 1024);
     }
     std::printf("\n");
@@ -362,7 +363,7 @@ void Soak::sample(const char* label, Clock::time_point start, Clock::time_point 
         s.process.memoryBytes = std::min(s.process.memoryBytes, again.memoryBytes);
         s.process.heapBytes = std::min(s.process.heapBytes, again.heapBytes);
     }
-    s.census = memoryCensus();
+    s.breakdown = memoryBreakdown();
     samples.push_back(s);
 }
 
@@ -546,7 +547,7 @@ int Soak::run() {
             static_cast<long long>(samples.back().process.handles),
             static_cast<long long>(samples.back().process.threads), samples.back().live,
             samples.back().picturesPerSecond);
-        printCensus(samples.back().census);
+        printBreakdown(samples.back().breakdown);
         std::printf("  handles by kind: %s\n",
                     handleKindsText(samples.back().process.handleKinds).c_str());
         std::fflush(stdout);
@@ -864,7 +865,7 @@ void Soak::checkMemory() {
             trend.slopePerCycle / 1024, perTenMinutes * 100, trend.mean / 1048576.0, horizon,
             share * 100, workingSetShareLimit * 100, heap.slopePerCycle, heapGrowth, span,
             heapAllowed, heapStepAllowanceBytes, slopeLimitBytes);
-        printCensusTrend(cyclesOnly);
+        printBreakdownTrend(cyclesOnly);
         verdict.check(share < workingSetShareLimit, "the working set grows");
         verdict.check(heapGrowth < heapAllowed, "the heap's busy bytes grow");
     } else {

@@ -77,10 +77,10 @@ bool writeData(const std::string& path, const std::vector<Sample>& samples) {
         std::fprintf(file, "%.3f %.4f %" PRId64 " %" PRId64 " %d %d %.1f", s.seconds / 60.0,
                      mebibytes(s.process.memoryBytes), s.process.handles, s.process.threads, s.live,
                      s.ports, s.picturesPerSecond);
-        if (s.census.taken) {
-            for (const CensusFigure& figure : censusFigures)
-                std::fprintf(file, " %.1f", figure.bytes(s.census) / 1024.0);
-            std::fprintf(file, " %" PRId64, s.census.stacks);
+        if (s.breakdown.taken) {
+            for (const BreakdownFigure& figure : breakdownFigures)
+                std::fprintf(file, " %.1f", figure.bytes(s.breakdown) / 1024.0);
+            std::fprintf(file, " %" PRId64, s.breakdown.stacks);
         }
         std::fprintf(file, "\n");
     }

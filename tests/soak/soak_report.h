@@ -15,29 +15,29 @@ struct Sample {
     char label[24] = {};  // "before login", "start", the cycle's number, "after uninit"
     double seconds = 0;   // since the streams were first opened
     ProcessSample process;
-    MemoryCensus census;  // taken after the memory readings (Windows only)
-    int logins = -1;      // the stand-ins' open counts; -1: not counted at this point
+    MemoryBreakdown breakdown;  // taken after the memory readings (Windows only)
+    int logins = -1;            // the stand-ins' open counts; -1: not counted at this point
     int live = -1;
     int playbacks = -1;
     int ports = -1;
     double picturesPerSecond = -1;  // over the time since the sample before; -1: none
 };
 
-// The census's figures in bytes, in the order the data file and the trend
+// The breakdown's figures in bytes, in the order the data file and the trend
 // line give them.
-struct CensusFigure {
+struct BreakdownFigure {
     const char* name;
-    double (*bytes)(const MemoryCensus&);
+    double (*bytes)(const MemoryBreakdown&);
 };
-inline constexpr CensusFigure censusFigures[] = {
-    {"private", [](const MemoryCensus& c) { return static_cast<double>(c.privateResident); }},
-    {"stacks", [](const MemoryCensus& c) { return static_cast<double>(c.stacksResident); }},
-    {"heaps", [](const MemoryCensus& c) { return static_cast<double>(c.heapsResident); }},
-    {"heaps' free", [](const MemoryCensus& c) { return static_cast<double>(c.heapsFree); }},
-    {"mapped", [](const MemoryCensus& c) { return static_cast<double>(c.mappedResident); }},
-    {"image", [](const MemoryCensus& c) { return static_cast<double>(c.imageResident); }},
+inline constexpr BreakdownFigure breakdownFigures[] = {
+    {"private", [](const MemoryBreakdown& c) { return static_cast<double>(c.privateResident); }},
+    {"stacks", [](const MemoryBreakdown& c) { return static_cast<double>(c.stacksResident); }},
+    {"heaps", [](const MemoryBreakdown& c) { return static_cast<double>(c.heapsResident); }},
+    {"heaps' free", [](const MemoryBreakdown& c) { return static_cast<double>(c.heapsFree); }},
+    {"mapped", [](const MemoryBreakdown& c) { return static_cast<double>(c.mappedResident); }},
+    {"image", [](const MemoryBreakdown& c) { return static_cast<double>(c.imageResident); }},
     {"outside the regions",
-     [](const MemoryCensus& c) { return static_cast<double>(c.outsideRegions); }},
+     [](const MemoryBreakdown& c) { return static_cast<double>(c.outsideRegions); }},
 };
 
 // Least-squares slope of a figure over the samples given, per sample, and
@@ -54,7 +54,7 @@ Trend memoryTrend(const std::vector<Sample>& cycles);
 void printTable(const std::vector<Sample>& samples);
 
 // Columns: minutes, memory in MiB, handles, threads, live records, ports,
-// pictures per second; where a census was taken, then its figures in KiB:
+// pictures per second; where a breakdown was taken, then its figures in KiB:
 // private, stacks, heaps, heaps' free, mapped, image, outside the regions,
 // and the number of stacks.
 bool writeData(const std::string& path, const std::vector<Sample>& samples);

@@ -28,18 +28,18 @@ protected:
 
     // How many of `draws` decisions of one fresh generator fire.
     static int firing(int draws, ZvsimFaultKind kind = ZVSIM_FAULT_INPUT) {
-        zvsim::FaultDice dice(zvsim::DiceRole::portCalls);
+        zvsim::FaultSource faults(zvsim::FaultPurpose::portCalls);
         int fired = 0;
-        for (int i = 0; i < draws; ++i) fired += dice.fires(kind) ? 1 : 0;
+        for (int i = 0; i < draws; ++i) fired += faults.fires(kind) ? 1 : 0;
         return fired;
     }
 
     // The decisions of the first generator of a purpose after a setting.
-    static std::vector<bool> sequence(std::uint32_t seed, zvsim::DiceRole role) {
+    static std::vector<bool> sequence(std::uint32_t seed, zvsim::FaultPurpose purpose) {
         zvsim_setFaults(seed, 500000);
-        zvsim::FaultDice dice(role);
+        zvsim::FaultSource faults(purpose);
         std::vector<bool> fired;
-        for (int i = 0; i < 64; ++i) fired.push_back(dice.fires(ZVSIM_FAULT_HEADER));
+        for (int i = 0; i < 64; ++i) fired.push_back(faults.fires(ZVSIM_FAULT_HEADER));
         return fired;
     }
 };
@@ -74,16 +74,16 @@ TEST_F(FaultModeTest, RatesFireAsOftenAsSetAndOnlyForKindsSwitchedOn) {
 }
 
 TEST_F(FaultModeTest, TheSameSeedGivesTheSameDecisionsForEachObjectAndPurpose) {
-    using zvsim::DiceRole;
-    const auto first = sequence(11, DiceRole::streamDelivery);
-    EXPECT_EQ(sequence(11, DiceRole::streamDelivery), first);
-    EXPECT_NE(sequence(12, DiceRole::streamDelivery), first);
-    EXPECT_NE(sequence(11, DiceRole::portFrames), first);
+    using zvsim::FaultPurpose;
+    const auto first = sequence(11, FaultPurpose::streamDelivery);
+    EXPECT_EQ(sequence(11, FaultPurpose::streamDelivery), first);
+    EXPECT_NE(sequence(12, FaultPurpose::streamDelivery), first);
+    EXPECT_NE(sequence(11, FaultPurpose::portFrames), first);
 
     // The second object of a purpose draws apart from the first.
     zvsim_setFaults(11, 500000);
-    zvsim::FaultDice one(DiceRole::streamDelivery);
-    zvsim::FaultDice two(DiceRole::streamDelivery);
+    zvsim::FaultSource one(FaultPurpose::streamDelivery);
+    zvsim::FaultSource two(FaultPurpose::streamDelivery);
     std::vector<bool> fromOne, fromTwo;
     for (int i = 0; i < 64; ++i) {
         fromTwo.push_back(two.fires(ZVSIM_FAULT_HEADER));
@@ -93,12 +93,12 @@ TEST_F(FaultModeTest, TheSameSeedGivesTheSameDecisionsForEachObjectAndPurpose) {
     EXPECT_NE(fromTwo, first);
 
     // A generator made before a setting is reseeded by it.
-    zvsim::FaultDice early(DiceRole::streamDelivery);
+    zvsim::FaultSource early(FaultPurpose::streamDelivery);
     zvsim_setFaults(11, 500000);
     std::vector<bool> fromEarly;
     for (int i = 0; i < 64; ++i) fromEarly.push_back(early.fires(ZVSIM_FAULT_HEADER));
     zvsim_setFaults(11, 500000);
-    zvsim::FaultDice late(DiceRole::streamDelivery);
+    zvsim::FaultSource late(FaultPurpose::streamDelivery);
     std::vector<bool> fromLate;
     for (int i = 0; i < 64; ++i) fromLate.push_back(late.fires(ZVSIM_FAULT_HEADER));
     EXPECT_NE(fromEarly, fromLate) << "the early one keeps its own place";
@@ -114,12 +114,12 @@ TEST_F(FaultModeTest, QuietSpellsEndOrLastForGood) {
     int longestFinite = 0;
     int forGood = 0;
     for (int stream = 0; stream < 400; ++stream) {
-        zvsim::FaultDice dice(zvsim::DiceRole::streamDelivery);
+        zvsim::FaultSource faults(zvsim::FaultPurpose::streamDelivery);
         zvsim::QuietSpell quiet;
         int spell = 0;  // frames left out in the spell under way
         for (int frame = 0; frame < 2000; ++frame) {
             const std::uint64_t started = zvsim_faultCount(ZVSIM_FAULT_QUIET);
-            const bool skipped = quiet.skips(dice);
+            const bool skipped = quiet.skips(faults);
             const bool began = zvsim_faultCount(ZVSIM_FAULT_QUIET) != started;
             if ((began || !skipped) && spell > 0) {  // the spell before has ended
                 ++finiteSpells;

@@ -54,9 +54,20 @@ TEST_F(SimulatedDevice, AcceptsItsUserAndRefusesOthersWithTheirCodes) {
         std::uint32_t error;
     };
     const Case refused[] = {
-        {"127.0.0.1", 8000, "admin", "wrong", 1}, {"127.0.0.1", 8000, "guest", "zvsim", 1},
-        {"127.0.0.1", 8000, "admin", "", 1},      {"192.0.2.10", 8000, "admin", "zvsim", 7},
+        {"127.0.0.1", 8000, "admin", "wrong", 1},
+        {"127.0.0.1", 8000, "guest", "zvsim", 1},
+        {"127.0.0.1", 8000, "admin", "", 1},
         {"127.0.0.1", 8001, "admin", "zvsim", 7},
+        // Another loopback host is no device; a host off the loopback range
+        // is never answered, even with the right user.
+        {"127.0.0.2", 8000, "admin", "zvsim", 7},
+        {"localhost", 8000, "admin", "zvsim", 7},
+        {"::1", 8000, "admin", "zvsim", 7},
+        {"192.0.2.10", 8000, "admin", "zvsim", ZVSIM_NOT_LOOPBACK_ERROR},
+        {"10.0.0.1", 8000, "admin", "zvsim", ZVSIM_NOT_LOOPBACK_ERROR},
+        {"128.0.0.1", 8000, "admin", "zvsim", ZVSIM_NOT_LOOPBACK_ERROR},
+        {"cam.example", 8000, "admin", "zvsim", ZVSIM_NOT_LOOPBACK_ERROR},
+        {"::2", 8000, "admin", "zvsim", ZVSIM_NOT_LOOPBACK_ERROR},
     };
     for (std::size_t i = 0; i < sizeof(refused) / sizeof(refused[0]); ++i) {
         const Case& c = refused[i];

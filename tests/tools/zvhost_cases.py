@@ -202,6 +202,8 @@ SYNTHETIC = {
     "pe-net": ("HCNetSDK.dll", lambda: pe_image.image(exports=SYNTHETIC_NET)),
     "pe-net-lacks": ("HCNetSDK.dll", lambda: pe_image.image(exports=SYNTHETIC_NET[:2],
                                                             version={"FileVersion": "5.3.6.30"})),
+    "pe-net-sim": ("HCNetSDK.dll", lambda: pe_image.image(exports=SYNTHETIC_NET,
+                                                          version={"ProductName": "zvsim simulated device"})),
     "pe-net-random": ("HCNetSDK.dll", lambda: random.Random(2).randbytes(4096)),
     "pe-dec": ("PlayCtrl.dll", lambda: pe_image.image(exports=SYNTHETIC_DEC)),
     "pe-dec-64": ("PlayCtrl.dll", lambda: pe_image.image(machine=0x8664, pe32plus=True, exports=SYNTHETIC_DEC)),
@@ -210,6 +212,8 @@ PE_PLUGIN = "../plugin/zvPlugin.dll"
 CHECK = ["check", "--plugin", PE_PLUGIN]
 PLUGIN_AT = r"\S*<sep>plugin<sep>zvPlugin\.dll"
 IN_PLUGIN_FOLDER = r" in \S*<sep>plugin"
+# A DLL built here carries a version resource, which the check names.
+BUILT_IN_PLUGIN_FOLDER = IN_PLUGIN_FOLDER + r"(?: \(file version [\d.]+\))?"
 
 
 # Deployment cases. zvhost runs from a folder of its own ("tool"), the
@@ -260,6 +264,10 @@ DEPLOYMENT = [
             r"functions listed in the reference; install the vendor release that has them",
             r"ok    PlayCtrl\.dll" + IN_PLUGIN_FOLDER + r": a 32-bit DLL with the 2 functions the plug-in imports"],
            layout=("pe-plugin", "pe-net-lacks", "pe-dec")),
+    deploy("check: the simulated device's network library is sound but named", CHECK, 0,
+           [r"WARN  HCNetSDK\.dll" + IN_PLUGIN_FOLDER + r" is the simulated device of the simulator kit, for "
+            r"tests only: never ship it with a host", r"The Windows plug-in's files are sound"],
+           layout=("pe-plugin", "pe-net-sim", "pe-dec"), absent=[r"WARN  PlayCtrl", r"FAIL"], only="native"),
     deploy("login: the plug-in is looked at before the password is asked for",
            ["--plugin", PE_PLUGIN, "login", DEVICE], 2,
            [r"zvhost: cannot use the plug-in \.\./plugin/zvPlugin\.dll: " + PLUGIN_AT + r" is a 64-bit"],
@@ -273,12 +281,14 @@ DEPLOYMENT = [
            [r"zvhost: plug-in \S*<sep>plugin<sep><plugin>, all 27 exports resolved by name",
             r"The deployment is sound\.", r"zvhost: plug-in version: not recorded"],
            windows=[r"ok    \S*<sep>plugin<sep><plugin>: a 32-bit Windows DLL",
-                    r"ok    <net>" + IN_PLUGIN_FOLDER + r": a 32-bit DLL with the 24 functions the plug-in imports",
-                    r"ok    <dec>" + IN_PLUGIN_FOLDER + r": a 32-bit DLL with the 10 functions the plug-in imports",
+                    r"ok    <net>" + BUILT_IN_PLUGIN_FOLDER + r": a 32-bit DLL with the 24 functions the plug-in imports",
+                    r"ok    <dec>" + BUILT_IN_PLUGIN_FOLDER + r": a 32-bit DLL with the 10 functions the plug-in imports",
+                    r"WARN  <net>" + BUILT_IN_PLUGIN_FOLDER + r" is the simulated device of the simulator kit",
+                    r"WARN  <dec>" + BUILT_IN_PLUGIN_FOLDER + r" is the simulated device of the simulator kit",
                     r"zvhost: plug-in version " + VERSION + r"\r?$", r"The deployment is sound\."],
            absent=[r"net_init", r"FAIL"]),
     deploy("check: the vendor's built network library without a function", ["check", "--plugin", PLUGIN], 2,
-           [r"FAIL  <net>" + IN_PLUGIN_FOLDER + r" lacks NET_DVR_PTZCruise: the plug-in needs the 24 functions "
+           [r"FAIL  <net>" + BUILT_IN_PLUGIN_FOLDER + r" lacks NET_DVR_PTZCruise: the plug-in needs the 24 functions "
             r"listed in the reference; install the vendor release that has them"],
            layout=("plugin", "net-lacks", "dec"), only="windows"),
     deploy("--version of a Windows plug-in, read from its file", ["--version", "--plugin", PE_PLUGIN], 0,

@@ -17,6 +17,7 @@
 #include "tools/zvhost/password.h"
 #include "tools/zvhost/picture_file.h"
 #include "tools/zvhost/plugin_api.h"
+#include "tools/zvhost/replay_run.h"
 #include "tools/zvhost/tool_version.h"
 
 namespace zvhost {
@@ -31,6 +32,8 @@ constexpr char simulatedUser[] = "admin";
 constexpr char simulatedPasswordSetting[] = "ZVSIM_PASSWORD";
 constexpr char simulatedPassword[] = "zvsim";  // that setting's documented default
 constexpr char simulatedClockSetting[] = "ZVSIM_CLOCK_SCALE";
+constexpr char replaySetting[] = "ZVSIM_REPLAY";
+constexpr char recordSetting[] = "ZV_RECORD";
 constexpr char demoClockScale[] = "10";
 constexpr std::uint32_t demoRangeSeconds = 60;
 // The files the demo writes into its output folder.
@@ -99,6 +102,7 @@ public:
     ExitCode execute() {
         if (options.command == "demo") return demo();
         if (options.command == "check") return check();
+        if (options.command == "replay") return replay();
         if (!usableAddress(options.address,
                            "; expected zv://HOST:PORT, for example zv://192.0.2.10:8000"))
             return exitBadAddress;
@@ -206,6 +210,8 @@ private:
         for (const DeploymentFinding& finding : check.findings) {
             if (finding.fault)
                 faults << faultMark << (everyFinding ? "" : given + ": ") << finding.text << '\n';
+            else if (everyFinding && finding.warning)
+                out << "WARN  " << finding.text << '\n';
             else if (everyFinding)
                 out << "ok    " << finding.text << '\n';
         }
@@ -317,6 +323,39 @@ private:
         report.section("Playback");
         steps.playback(login, options.channel, range, orDefault(options.jpegFile, "playback.jpg"),
                        options.waitSeconds);
+    }
+
+    // replay: the recorded host calls against the recording's vendor side,
+    // this run recorded beside, then the two compared.
+    ExitCode replay() {
+        RecordedRun recorded;
+        if (!readRecordedRun(options.recording, recorded)) {
+            std::cerr << "zvhost: " << options.recording << " is no recording: " << recorded.problem
+                      << '\n';
+            return exitFileFailed;
+        }
+        if (!recorded.problem.empty()) out << "zvhost: " << recorded.problem << '\n';
+        std::string folder = options.outputFolder;
+        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+        if (!prepareOutputFolder(options.outputFolder, folder)) return exitFileFailed;
+        if (!checkPluginFiles(false)) return exitPlugin;
+        const std::string replayedPath = folder + "replayed.zvrec";
+        setEnvironmentValue(replaySetting, absolutePath(options.recording).c_str());
+        setEnvironmentValue(recordSetting, replayedPath.c_str());
+        startLog();
+        if (!load()) return exitPlugin;
+        report.section("Replay of " + options.recording);
+        const bool closedByHost = runRecordedExports(options.recording, plugin.exports(), folder);
+        RecordedRun replayed;
+        readRecordedRun(replayedPath, replayed);
+        const int differences = compareRuns(recorded, replayed, !closedByHost, out);
+        out << '\n'
+            << recorded.exports.size() << " export calls, " << recorded.vendorCalls.size()
+            << " vendor calls and " << recorded.framesPerStream.size() << " streams replayed: "
+            << (differences == 0 ? std::string("nothing differs")
+                                 : std::to_string(differences) + " difference(s)")
+            << ".\n";
+        return differences == 0 ? exitOk : exitStepFailed;
     }
 
     // The demo: the simulated device by default, its clock sped up, and the

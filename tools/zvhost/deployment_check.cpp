@@ -5,6 +5,7 @@
 #include <set>
 #include <system_error>
 
+#include "core/sdk/simulated_device.h"
 #include "tools/zvhost/pe_file.h"
 
 namespace zvhost {
@@ -96,6 +97,7 @@ public:
 private:
     void fault(std::string text) { result.findings.push_back({true, std::move(text)}); }
     void ok(std::string text) { result.findings.push_back({false, std::move(text)}); }
+    void warn(std::string text) { result.findings.push_back({false, std::move(text), true}); }
 
     // Each DLL the image imports that the plug-in's folder holds, or that is
     // a vendor library and belongs there. DLLs of the system are the
@@ -133,6 +135,7 @@ private:
                 continue;
             }
             lackingFunctions(dll, where, import, role, isPlugin ? "" : fileNameOf(importerPath));
+            if (role != nullptr) simulatedDevice(dll, where, import.dll);
             const std::string key = lowered(import.dll);
             if (depth < deepestImporter && followed.insert(key).second)
                 followImports(dll, path, depth + 1);
@@ -148,6 +151,14 @@ private:
             text += "; a load from here would take " + inFolder(*elsewhere, dll) +
                     " from the search path instead, which the host's folder does not have";
         fault(text + ": put the vendor's DLLs beside the plug-in");
+    }
+
+    void simulatedDevice(const PeFile& dll, const std::string& where, const std::string& name) {
+        // Once for each DLL, however many of the others import it.
+        if (isSimulatedDeviceLibrary(dll) && warned.insert(lowered(name)).second)
+            warn(where +
+                 " is the simulated device of the simulator kit, for tests only: never "
+                 "ship it with a host; install the vendor's DLLs at a site");
     }
 
     void lackingFunctions(const PeFile& dll, const std::string& where, const PeImport& import,
@@ -188,6 +199,7 @@ private:
     const std::string folder;
     const std::vector<std::string>& laterFolders;
     std::set<std::string> followed;
+    std::set<std::string> warned;
     DeploymentCheck result;
 };
 
@@ -214,6 +226,10 @@ bool looksLikeWindowsImage(const std::string& path) {
     // Only the first bytes matter, but the reader takes files whole; a
     // plug-in is small.
     return file.load(path) && file.u16(0, magic) && magic == 0x5A4D;
+}
+
+bool isSimulatedDeviceLibrary(const PeFile& dll) {
+    return dll.versionText("ProductName") == ZV_SIMULATED_DEVICE_PRODUCT;
 }
 
 const char* vendorLibraryRole(const std::string& dllName) {

@@ -13,6 +13,8 @@ namespace zvhost {
 struct DeploymentFinding {
     bool fault = false;
     std::string text;
+    // Sound, but not for a site: the simulated device's DLLs in the folder.
+    bool warning = false;
 };
 
 struct DeploymentCheck {
@@ -33,6 +35,12 @@ std::string imageVersionText(const std::string& path);
 
 // True when the file begins as a Windows image does ("MZ").
 bool looksLikeWindowsImage(const std::string& path);
+
+class PeFile;
+
+// True when a vendor DLL's version resource names the simulated device: the
+// stand-ins under the vendor's names, for tests.
+bool isSimulatedDeviceLibrary(const PeFile& dll);
 
 // The vendor library a Windows DLL name stands for ("the vendor's network
 // library"), or null for any other DLL.

@@ -20,8 +20,9 @@ bool parseInteger(const std::string& text, long long low, long long high, long l
 }
 
 const std::set<std::string>& commands() {
-    static const std::set<std::string> names = {"demo",     "login",    "catalogue", "live", "ptz",
-                                                "snapshot", "playback", "check",     "help"};
+    static const std::set<std::string> names = {"demo",   "login",    "catalogue", "live",
+                                                "ptz",    "snapshot", "playback",  "check",
+                                                "replay", "help"};
     return names;
 }
 
@@ -104,8 +105,10 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
                 return false;
             }
             options.command = argument;
+        } else if (options.command == "replay" && options.recording.empty()) {
+            options.recording = argument;
         } else if (options.address.empty() && options.command != "version" &&
-                   options.command != "check") {
+                   options.command != "check" && options.command != "replay") {
             options.address = argument;
         } else {
             error = "unexpected argument \"" + argument + "\"";
@@ -116,8 +119,13 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         error = "no command given";
         return false;
     }
+    if (options.command == "replay" && options.recording.empty()) {
+        error = "the replay command needs a recording (the file ZV_RECORD wrote)";
+        return false;
+    }
     const bool needsAddress = options.command != "demo" && options.command != "help" &&
-                              options.command != "check" && options.command != "version";
+                              options.command != "check" && options.command != "version" &&
+                              options.command != "replay";
     if (needsAddress && options.address.empty()) {
         error = "the " + options.command + " command needs a device address (zv://HOST:PORT)";
         return false;
@@ -149,6 +157,11 @@ Commands:
                       the vendor DLLs in its folder read as files (32-bit
                       DLLs, every function the plug-in imports), then the
                       plug-in loaded and its exports resolved
+  replay RECORDING    the host's calls of a field recording (ZV_RECORD) run
+                      again at their pace against the simulated device
+                      replaying it (ZVSIM_REPLAY); prints side by side what
+                      differs: export results, vendor calls, frames per
+                      stream (exit code 0: nothing differs, 7: something)
 
 Every command checks the plug-in's folder that way before it asks for a
 password or loads anything, and prints the plug-in's version when it loads it.
@@ -168,7 +181,8 @@ Options:
                       playback: the captured picture (default: playback.jpg)
   --out FOLDER        demo: the folder for frame.png, snapshot.jpg and
                       playback.jpg, created when missing (default: the
-                      current folder)
+                      current folder); replay: the folder for its pictures
+                      and its own recording, replayed.zvrec
   --from TIME         playback: start of the range, seconds since 1970 or local
   --to TIME           "YYYY-MM-DD HH:MM:SS" (default: the minute that began an
                       hour ago)

@@ -6,10 +6,11 @@
 namespace zvhost {
 
 struct Options {
-    std::string
-        command;  // demo, login, catalogue, live, ptz, snapshot, playback, check, version, help
+    std::string command;  // demo, login, catalogue, live, ptz, snapshot, playback, check, replay,
+                          // version, help
     std::string pluginPath;  // empty: the plug-in beside the tool
     std::string address;     // zv://HOST:PORT
+    std::string recording;   // replay: the field recording (ZV_RECORD's file)
     std::string user;
     std::int32_t channel = 1;
     bool channelGiven = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/version_resource.h"
+
 namespace zvhost {
 
 namespace {
@@ -13,8 +15,6 @@ constexpr std::uint64_t sectionEntrySize = 40;
 constexpr std::uint64_t importDescriptorSize = 20;
 constexpr std::uint32_t resourceVersionType = 16;  // RT_VERSION
 constexpr std::uint32_t subdirectoryFlag = 0x80000000u;
-
-std::uint64_t alignedTo4(std::uint64_t at) { return (at + 3) / 4 * 4; }
 
 // Bounds for a damaged table that never closes.
 constexpr std::uint32_t mostImportDescriptors = 4096;
@@ -201,55 +201,17 @@ bool PeFile::versionBlock(std::uint64_t& at, std::uint64_t& size) const {
     return true;
 }
 
-// A NUL-terminated UTF-16 text of ASCII characters (the version texts are).
-std::string PeFile::wideText(std::uint64_t at, std::uint64_t end, std::uint64_t& after) const {
-    std::string text;
-    for (; at + 2 <= end; at += 2) {
-        std::uint32_t unit = 0;
-        if (!file.u16(at, unit)) break;
-        if (unit == 0) {
-            after = at + 2;
-            return text;
-        }
-        text += unit < 0x80 ? static_cast<char>(unit) : '?';
-    }
-    after = end;
-    return text;
-}
-
-// Each block: its length, its value's length, its type (1: text), its key,
-// its value, then its children, each on a 4-byte boundary.
-std::string PeFile::findVersionText(std::uint64_t at, std::uint64_t size, const std::string& key,
-                                    int depth) const {
-    const std::uint64_t end = at + size;
-    std::uint32_t length = 0, valueLength = 0, type = 0;
-    if (depth > 4 || !file.u16(at, length) || !file.u16(at + 2, valueLength) ||
-        !file.u16(at + 4, type) || length < 6 || at + length > end)
-        return std::string();
-    const std::uint64_t blockEnd = at + length;
-    std::uint64_t afterKey = 0;
-    const std::string name = wideText(at + 6, blockEnd, afterKey);
-    const std::uint64_t value = alignedTo4(afterKey);
-    if (depth == 3 && name == key && type == 1) {
-        std::uint64_t ignored = 0;
-        return wideText(value, std::min(blockEnd, value + std::uint64_t{valueLength} * 2), ignored);
-    }
-    // The root's value is binary (VS_FIXEDFILEINFO); a text's is in characters.
-    std::uint64_t child = alignedTo4(value + (type == 1 ? valueLength * 2u : valueLength));
-    while (child + 6 <= blockEnd) {
-        std::uint32_t childLength = 0;
-        if (!file.u16(child, childLength) || childLength == 0) break;
-        const std::string found = findVersionText(child, blockEnd - child, key, depth + 1);
-        if (!found.empty()) return found;
-        child = alignedTo4(child + childLength);
-    }
-    return std::string();
-}
-
 std::string PeFile::versionText(const std::string& key) const {
     std::uint64_t at = 0, size = 0;
-    if (!versionBlock(at, size)) return std::string();
-    return findVersionText(at, size, key, 0);
+    const std::string& bytes = file.all();
+    if (!versionBlock(at, size) || at > bytes.size() || size > bytes.size() - at)
+        return std::string();
+    char text[256] = {};
+    const auto* block = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+    return zv::versionResourceText(block, static_cast<std::size_t>(size), key.c_str(), text,
+                                   sizeof text)
+               ? std::string(text)
+               : std::string();
 }
 
 }  // namespace zvhost

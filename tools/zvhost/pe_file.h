@@ -70,9 +70,6 @@ private:
     bool eachImport(Each each) const;
     bool importedFunctions(std::uint32_t tableRva, std::vector<std::string>& functions) const;
     bool versionBlock(std::uint64_t& at, std::uint64_t& size) const;
-    std::string findVersionText(std::uint64_t at, std::uint64_t size, const std::string& key,
-                                int depth) const;
-    std::string wideText(std::uint64_t at, std::uint64_t end, std::uint64_t& after) const;
 
     FileBytes file;
     PeHeaders fields;
