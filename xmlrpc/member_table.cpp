@@ -28,7 +28,7 @@ void RpcValue::MemberTable::copyMembers(const MemberTable& other) {
     // copy fails is left empty; the caller then drops the whole table.
     other.forEach([this](const Name& name, const RpcValue& value) {
         char buffer[shortName];
-        member(name.bytes(buffer), name.key) = value;
+        member(MemberName(name.bytes(buffer), name.key)) = value;
     });
 }
 
