@@ -32,7 +32,9 @@ void RpcValue::MemberTable::copyMembers(const MemberTable& other) {
     });
 }
 
-RpcValue& RpcValue::MemberTable::memberInLarge(std::string_view name, std::uint64_t key) {
+RpcValue& RpcValue::MemberTable::memberInLarge(const MemberName& wanted) {
+    const std::string_view name = wanted.text;
+    const std::uint64_t key = wanted.key;
     // Every step that can fail comes before the index changes.
     if (name.size() > maxNameBytes) throw std::length_error("member name too long");
     if (large == nullptr) becomeLarge();

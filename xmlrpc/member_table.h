@@ -52,9 +52,11 @@ public:
     ~MemberTable();
 
     // The member of that name, inserted with an empty value when absent.
-    RpcValue& member(const MemberName& member) {
-        const std::string_view name = member.text;
-        const std::uint64_t key = member.key;
+    // Always inline, as GCC does by itself: clang would make it one more
+    // call a member.
+    [[gnu::always_inline]] RpcValue& member(const MemberName& wanted) {
+        const std::string_view name = wanted.text;
+        const std::uint64_t key = wanted.key;
         if (large == nullptr && name.size() <= shortName) {
             // Names with equal keys sort by size.
             const auto size = static_cast<std::uint8_t>(name.size());
@@ -62,7 +64,7 @@ public:
             // a search: a row given in name order is built that way.
             if (count == 0 || sortsBefore(count - 1, key, size)) {
                 if (count < firstMembers) return addFirst(count, key, size);
-                return memberInLarge(name, key);
+                return memberInLarge(wanted);
             }
             std::size_t i = 0;
             while (i < count && firstKeys[i] < key) ++i;
@@ -71,7 +73,7 @@ public:
                 return firstValues[firstOrder[i]];
             if (count < firstMembers) return addFirst(i, key, size);
         }
-        return memberInLarge(name, key);
+        return memberInLarge(wanted);
     }
 
     // Gives this empty table copies of other's members.
@@ -177,7 +179,7 @@ private:
     }
     // member() once the first block does not serve: makes the large part
     // when there is none yet.
-    RpcValue& memberInLarge(std::string_view name, std::uint64_t key);
+    RpcValue& memberInLarge(const MemberName& wanted);
     void becomeLarge();
     // How a held name sorts against name (of that key): negative, zero or
     // positive.
