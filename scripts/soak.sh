@@ -98,7 +98,7 @@ run_one() {
   if [ -f "$out/plot.gp" ]; then
     (cd "$out" && gnuplot plot.gp) || { echo "FAIL: no plot" >>"$out/soak.log"; status=1; }
   fi
-  sed -n '/^sample /,$p;/^FAIL/p;/^faults: seed/p;/^pictures per second/p;/^processor/p;/^memory trend/p' \
+  sed -n '/^sample /,$p;/^FAIL/p;/^faults: seed/p;/^pictures per second/p;/^processor/p;/^memory trend/p;/^handles. growth over/p' \
     "$out/soak.log" | awk '!seen[$0]++'
   local verdict=PASS
   [ $status -ne 0 ] && verdict=FAILED && failed=1

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr const char* kindNames[ZVSIM_FAULT_KINDS] = {"input",     "port",          "stream-open",
-                                                      "live-open", "playback-open", "command",
-                                                      "header",    "quiet",         "no-info"};
+constexpr const char* kindNames[ZVSIM_FAULT_KINDS] = {
+    "input", "port",    "stream-open", "live-open",  "playback-open", "command", "header",
+    "quiet", "no-info", "login",       "work-state", "config",        "cleanup", "transport"};
 
 constexpr std::uint32_t defaultSeed = 1;
 constexpr std::size_t purposes = 16;  // more than standin/faults.h names

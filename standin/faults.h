@@ -21,6 +21,7 @@ enum class DiceRole : std::uint32_t {
     streamDelivery,      // a live stream's header and quiet spells
     portCalls,           // a port's stream open and input
     portFrames,          // a port's decoded frames
+    playbackCalls,       // a playback's transport commands
 };
 
 // Not safe for concurrent use: its owner draws under a lock of its own or
@@ -83,8 +84,9 @@ private:
     bool forGood = false;
 };
 
-// The network library's shared generator (script mode's calls on unknown
-// numbers) and the decoding library's (port requests).
+// The network library's shared generator (calls that name no object it
+// holds: script mode's on unknown numbers, the simulated device's logins and
+// cleanup) and the decoding library's (port requests).
 SharedDice& networkDice();
 SharedDice& decoderDice();
 

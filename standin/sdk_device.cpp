@@ -50,7 +50,11 @@ Bool ZV_VENDOR_CALL NET_DVR_Logout(std::int32_t userId) {
 Bool ZV_VENDOR_CALL NET_DVR_GetDVRWorkState_V30(std::int32_t userId, void* workState) {
     const StandinCall call(__func__, {{"userId", userId}, {"workState", workState}});
     if (!call.scripted()) return sim::workState(userId, workState);
-    return call.result<Bool>(1);
+    const auto ok = call.result<Bool>(1);
+    // The library fills a whole record, whatever the caller's buffer holds.
+    if (ok != 0 && workState != nullptr)
+        call.output(workState, static_cast<int>(zv::sdk::workStateSize));
+    return ok;
 }
 
 std::uint32_t ZV_VENDOR_CALL NET_DVR_GetLastError() {

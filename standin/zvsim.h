@@ -163,10 +163,25 @@ typedef enum ZvsimFaultKind {
     // nothing for 1 to 50 frames (or packets) or, one time in 16, for good.
     ZVSIM_FAULT_QUIET = 7,
     ZVSIM_FAULT_NO_INFO = 8,  // "no-info": a frame handed over with a null info
-    ZVSIM_FAULT_KINDS = 9
+    // The device session's calls, decided by the simulated device alone (script
+    // mode scripts their results): "login", NET_DVR_Login_V40 refuses a login
+    // it would accept; "work-state", NET_DVR_GetDVRWorkState_V30 fails;
+    // "config", NET_DVR_GetDVRConfig fails; "cleanup", NET_DVR_Cleanup fails;
+    // "transport", a playback's transport command fails (NET_DVR_PlayBackControl
+    // but for its start and progress codes, NET_DVR_PlayBackControl_V40,
+    // NET_DVR_PlayBackCaptureFile). NET_DVR_GetLastError then gives
+    // ZVSIM_FAULT_ERROR.
+    ZVSIM_FAULT_LOGIN = 9,
+    ZVSIM_FAULT_WORK_STATE = 10,
+    ZVSIM_FAULT_CONFIG = 11,
+    ZVSIM_FAULT_CLEANUP = 12,
+    ZVSIM_FAULT_TRANSPORT = 13,
+    ZVSIM_FAULT_KINDS = 14
 } ZvsimFaultKind;
 #define ZVSIM_FAULT_ERROR 90u          // the error code of an injected failure
-#define ZVSIM_FAULT_ALL_KINDS 0x1FFu   // one bit per kind: 1u << kind
+#define ZVSIM_FAULT_ALL_KINDS 0x3FFFu  // one bit per kind: 1u << kind
+// The kinds that script mode decides as well.
+#define ZVSIM_FAULT_SCRIPTED_KINDS 0x1FFu
 #define ZVSIM_FAULT_RATE_MAX 1000000u  // every decision fails
 ZVSIM_API void zvsim_setFaults(uint32_t seed, uint32_t ratePerMillion);
 ZVSIM_API void zvsim_setFaultKinds(uint32_t kinds);  // default all; kept until changed

@@ -25,6 +25,7 @@ public:
     void step(Clock::time_point now);
     // False for a moment outside the range.
     bool seek(std::int64_t moment, Clock::time_point now);
+    bool inRange(std::int64_t moment) const { return moment >= from && moment <= to; }
 
     // Whole seconds since 1970 of the picture being played.
     std::int64_t positionAt(Clock::time_point now);

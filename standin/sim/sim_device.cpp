@@ -4,6 +4,7 @@
 
 #include "standin/last_error.h"
 #include "standin/logins.h"
+#include "standin/network_faults.h"
 #include "standin/sim/device_state.h"
 #include "standin/sim/settings.h"
 #include "standin/sim/sim.h"
@@ -55,7 +56,7 @@ Bool init() {
 
 Bool setConnectTime(std::uint32_t, std::uint32_t) { return 1; }
 
-Bool cleanup() { return 1; }
+Bool cleanup() { return failsCall(ZVSIM_FAULT_CLEANUP) ? 0 : 1; }
 
 std::int32_t login(LoginRequest* request, DeviceInfo* info) {
     if (request == nullptr || info == nullptr) return refuseOpen(errorNotOpen);
@@ -66,6 +67,8 @@ std::int32_t login(LoginRequest* request, DeviceInfo* info) {
     if (field(request->userName, zv::sdk::loginUserNameLimit) != s.user ||
         field(request->password, zv::sdk::loginPasswordLimit) != password)
         return refuseOpen(errorWrongUserOrPassword);
+
+    if (failsCall(ZVSIM_FAULT_LOGIN)) return -1;  // no login is held yet
 
     std::memset(info, 0, sizeof(*info));
     info->extraChannelCountLow = static_cast<std::uint8_t>(s.channels & 0xFF);
@@ -79,6 +82,7 @@ Bool logout(std::int32_t userId) { return logins().remove(userId) ? 1 : refuse(e
 
 Bool workState(std::int32_t userId, void* state) {
     if (state == nullptr || !loginIsOpen(userId)) return refuse(errorNotOpen);
+    if (loginFault(userId, ZVSIM_FAULT_WORK_STATE)) return 0;
     std::memset(state, 0, zv::sdk::workStateSize);
     return 1;
 }
@@ -90,6 +94,7 @@ Bool getConfig(std::int32_t userId, std::uint32_t command, std::int32_t, void* b
     if (!loginIsOpen(userId) || command != zv::sdk::channelConfigCommand || buffer == nullptr ||
         bufferSize < zv::sdk::channelConfigSize)
         return refuse(errorNotOpen);
+    if (loginFault(userId, ZVSIM_FAULT_CONFIG)) return 0;
     const Settings& s = settings();
     auto* bytes = static_cast<unsigned char*>(buffer);
     std::memset(bytes, 0, zv::sdk::channelConfigSize);

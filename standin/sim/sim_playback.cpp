@@ -1,7 +1,8 @@
 // The simulated device's network library: playback by time range, its
-// transport, position and capture. The fault mode fails an open that would
-// otherwise succeed.
+// transport, position and capture. The fault mode fails an open, and a
+// transport command, that would otherwise succeed.
 #include "standin/logins.h"
+#include "standin/network_faults.h"
 #include "standin/playbacks.h"
 #include "standin/sim/device_state.h"
 #include "standin/sim/jpeg_file.h"
@@ -14,18 +15,29 @@ namespace zvsim::sim {
 
 namespace {
 
-// Runs `action` on the playback's clock under the table's lock; refuses an
-// unknown handle (and a scripted playback, which has no clock).
+using Now = PlaybackClock::Clock::time_point;
+
+// Runs `action` on the playback under the table's lock, its clock set;
+// refuses an unknown handle (and a scripted playback, which has no clock).
 template <typename Action>
-Bool withClock(std::int32_t playHandle, Action&& action) {
+Bool withPlayback(std::int32_t playHandle, Action&& action) {
     Bool result = 0;
     bool clocked = false;
-    playbacks().with(playHandle, [&](std::optional<PlaybackClock>& clock) {
-        if (!clock) return;
+    playbacks().with(playHandle, [&](Playback& playback) {
+        if (!playback.clock) return;
         clocked = true;
-        result = action(*clock, PlaybackClock::Clock::now());
+        result = action(playback, PlaybackClock::Clock::now());
     });
     return clocked ? result : refuse(errorNotOpen);
+}
+
+// A transport command that would succeed: refused when the fault mode fails
+// it, otherwise carried out.
+template <typename Command>
+Bool transport(Playback& playback, Command&& command) {
+    if (failsCall(playback.transportDice, ZVSIM_FAULT_TRANSPORT)) return 0;
+    command();
+    return 1;
 }
 
 }  // namespace
@@ -40,7 +52,9 @@ std::int32_t playBackByTime(std::int32_t userId, std::int32_t channel, DeviceTim
     if (!from || !to || *to <= *from) return refuseOpen(errorOutOfRange);
     if (loginFault(userId, ZVSIM_FAULT_PLAYBACK_OPEN)) return -1;
     const std::int32_t handle = playbacks().nextNumber();
-    playbacks().add(handle, PlaybackClock(*from, *to, s.clockScale, PlaybackClock::Clock::now()));
+    playbacks().add(handle,
+                    Playback{PlaybackClock(*from, *to, s.clockScale, PlaybackClock::Clock::now()),
+                             FaultDice(DiceRole::playbackCalls)});
     return handle;
 }
 
@@ -50,15 +64,19 @@ Bool stopPlayBack(std::int32_t playHandle) {
 
 Bool playBackControl(std::int32_t playHandle, std::uint32_t code, std::uint32_t,
                      std::uint32_t* outValue) {
-    return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
+    // The start comes with every open and the progress is a query: no
+    // transport command of the host's, so no fault reaches them.
+    return withPlayback(playHandle, [&](Playback& playback, Now now) -> Bool {
+        PlaybackClock& clock = *playback.clock;
         switch (code) {
-        case zv::sdk::playbackStart:
-        case zv::sdk::playbackResume: clock.play(now); return 1;
-        case zv::sdk::playbackPause: clock.pause(now); return 1;
-        case zv::sdk::playbackFaster: clock.faster(now); return 1;
-        case zv::sdk::playbackSlower: clock.slower(now); return 1;
-        case zv::sdk::playbackNormalSpeed: clock.normalSpeed(now); return 1;
-        case zv::sdk::playbackStep: clock.step(now); return 1;
+        case zv::sdk::playbackStart: clock.play(now); return 1;
+        case zv::sdk::playbackResume: return transport(playback, [&] { clock.play(now); });
+        case zv::sdk::playbackPause: return transport(playback, [&] { clock.pause(now); });
+        case zv::sdk::playbackFaster: return transport(playback, [&] { clock.faster(now); });
+        case zv::sdk::playbackSlower: return transport(playback, [&] { clock.slower(now); });
+        case zv::sdk::playbackNormalSpeed:
+            return transport(playback, [&] { clock.normalSpeed(now); });
+        case zv::sdk::playbackStep: return transport(playback, [&] { clock.step(now); });
         case zv::sdk::playbackProgress:
             if (outValue == nullptr) return refuse(errorNotOpen);
             *outValue = clock.progress(now);
@@ -70,23 +88,22 @@ Bool playBackControl(std::int32_t playHandle, std::uint32_t code, std::uint32_t,
 
 Bool playBackControlV40(std::int32_t playHandle, std::uint32_t code, void* input,
                         std::uint32_t inputSize, void*, std::uint32_t*) {
-    return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
+    return withPlayback(playHandle, [&](Playback& playback, Now now) -> Bool {
         if (code != zv::sdk::playbackSeekTime || input == nullptr ||
             inputSize != sizeof(DeviceTime))
             return refuse(errorNotOpen);
         const auto moment = secondsOf(*static_cast<const DeviceTime*>(input));
-        if (!moment || !clock.seek(*moment, now)) return refuse(errorOutOfRange);
-        return 1;
+        if (!moment || !playback.clock->inRange(*moment)) return refuse(errorOutOfRange);
+        return transport(playback, [&] { playback.clock->seek(*moment, now); });
     });
 }
 
+// The fault is decided before the file is written.
 Bool playBackCaptureFile(std::int32_t playHandle, char* fileName) {
     std::uint32_t frame = 0;
-    const Bool known =
-        withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
-            frame = clock.frame(now);
-            return 1;
-        });
+    const Bool known = withPlayback(playHandle, [&](Playback& playback, Now now) {
+        return transport(playback, [&] { frame = playback.clock->frame(now); });
+    });
     if (known == 0) return 0;
     // Written outside the lock: encoding takes a while.
     return writeJpeg(fileName, frame) ? 1 : refuse(errorFileNotWritten);
@@ -94,8 +111,8 @@ Bool playBackCaptureFile(std::int32_t playHandle, char* fileName) {
 
 Bool playBackOsdTime(std::int32_t playHandle, DeviceTime* time) {
     if (time == nullptr) return refuse(errorNotOpen);
-    return withClock(playHandle, [&](PlaybackClock& clock, PlaybackClock::Clock::time_point now) {
-        *time = deviceTimeOf(clock.positionAt(now));
+    return withPlayback(playHandle, [&](Playback& playback, Now now) -> Bool {
+        *time = deviceTimeOf(playback.clock->positionAt(now));
         return 1;
     });
 }

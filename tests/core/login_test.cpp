@@ -190,4 +190,17 @@ TEST_F(LoginTest, HelloAsksForTheWorkState) {
     net_logout(login);
 }
 
+// The library writes the whole work-state record: the plug-in's buffer holds
+// it (a short one overruns the stack, which the stack guard and ASan catch).
+TEST_F(LoginTest, HelloHoldsAWholeWorkStateRecord) {
+    zvsim_setResult("NET_DVR_Login_V40", 6);
+    ZvDeviceLogin* login = net_login("zv://cam:8000", "u", "p");
+    ASSERT_NE(login, nullptr);
+    const std::vector<unsigned char> record(zv::sdk::workStateSize, 0xA5);
+    zvsim_setOutput("NET_DVR_GetDVRWorkState_V30", record.data(), static_cast<int>(record.size()));
+    for (int probe = 0; probe < 2; ++probe) EXPECT_EQ(net_hello(login), 0);
+    EXPECT_EQ(zvsim::callsOf("NET_DVR_GetDVRWorkState_V30").size(), 2u);
+    net_logout(login);
+}
+
 }  // namespace

@@ -100,6 +100,10 @@ def compile_block(folder, language, code, header):
 def kit_paths(source):
     """Every file of the kit and the folders that hold them, as kit paths."""
     files = set(make_kit.FILES) | {"SHA256SUMS"}
+    # The shipped images' PDBs, beside them and in the symbol store.
+    for image in make_kit.SHIPPED_IMAGES:
+        pdb = image.rsplit(".", 1)[0] + ".pdb"
+        files |= {"bin/" + pdb, "symbols/%s/IDENTITY/%s" % (pdb, pdb)}
     for folder in make_kit.FOLDERS:
         files |= set(make_kit.folder_files(str(source), folder))
     folders = {p.rsplit("/", 1)[0] + "/" for p in files if "/" in p}

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks the direction of every quoted include in the source tree.
+"""Checks the direction of every include of a file in the source tree.
 
 The product is layered: the ground (core/) includes only itself and the
 public header; each subsystem includes the ground, itself and the subsystems
@@ -29,7 +29,9 @@ PRODUCT_LAYERS = {
 EXPORT_LAYER = "dll"
 SOURCE_SUFFIXES = {".h", ".hpp", ".c", ".cpp", ".cc"}
 SKIPPED_FOLDERS = {".git", "build", "out", "corpus"}
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+# A quoted include, or one in angle brackets: the build puts the tree's root
+# and include/ on the include path, so <live/a.h> reaches the tree as well.
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 
 
 def source_files(root):
@@ -41,11 +43,12 @@ def source_files(root):
                 yield Path(folder, name).relative_to(root)
 
 
-def resolve(root, including, target):
-    """The tree file a quoted include names, as the build's include paths find
-    it (the including file's folder, the tree's root, include/); None for a
-    header from outside the tree."""
-    for base in (including.parent, Path("."), Path("include")):
+def resolve(root, including, target, quoted):
+    """The tree file an include names, as the build's include paths find it
+    (for a quoted one the including file's folder first, then the tree's root
+    and include/); None for a header from outside the tree."""
+    bases = (including.parent,) if quoted else ()
+    for base in bases + (Path("."), Path("include")):
         candidate = Path(os.path.normpath(base / target))
         if not str(candidate).startswith("..") and (root / candidate).is_file():
             return candidate
@@ -60,7 +63,9 @@ def include_graph(root):
         for number, line in enumerate(text.splitlines(), 1):
             match = INCLUDE.match(line)
             if match:
-                resolved = resolve(root, path, match.group(1))
+                quoted = match.group(1) is not None
+                name = match.group(1) if quoted else match.group(2)
+                resolved = resolve(root, path, name, quoted)
                 if resolved is not None:
                     targets.append((number, resolved))
         graph[path] = targets
@@ -125,6 +130,9 @@ BROKEN_TREES = [
      {"playback/a.cpp": '#include "dll/b.h"\n', "dll/b.h": ""}, "playback/ may not include dll/"),
     ("a test includes the export layer",
      {"tests/a.cpp": '#include "dll/b.h"\n', "dll/b.h": ""}, "tests/ may not include dll/"),
+    ("the ground includes a subsystem in angle brackets",
+     {"core/a.cpp": "#include <live/b.h>\n#include <string>\n", "live/b.h": ""},
+     "core/ may not include live/"),
     ("one subsystem includes another beside it",
      {"live/a.cpp": '  #  include "playback/b.h"\n', "playback/b.h": ""},
      "live/ may not include playback/"),

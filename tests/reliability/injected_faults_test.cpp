@@ -289,6 +289,74 @@ TEST_F(SimulatedFaultsTest, FailedCameraCommandsGiveTheirDocumentedResults) {
     net_realClose(stream);
 }
 
+// The device session's calls and the transport: each failure reaches the
+// host as the export's documented result, and only the calls of its kind
+// meet the fault.
+TEST_F(SimulatedFaultsTest, FailedSessionAndTransportCallsGiveTheirDocumentedResults) {
+    ZvStreamHandle* playback =
+        net_archiveOpen(login, "1", 0, 1400000000u, 1400003600u, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(playback, nullptr);
+    const std::string frame = "fault-frame.jpg";  // in the test's folder
+    std::filesystem::remove(frame);
+    std::vector<char> catalogue(1 << 16);
+    std::uint32_t length = 0;
+    const auto query = [&](std::uint32_t capacity) {
+        return net_deviceQuery(login, 0, 0, 0, catalogue.data(), capacity, &length);
+    };
+    const auto logIn = [](const char* password) -> std::int64_t {
+        ZvDeviceLogin* other = net_login(simulatedAddress, "admin", password);
+        net_logout(other);
+        return other != nullptr ? 1 : 0;
+    };
+    const ZvsimFaultKind transport = ZVSIM_FAULT_TRANSPORT;
+    const std::vector<ResultCase> cases = {
+        {"login", ZVSIM_FAULT_LOGIN, [&] { return logIn("zvsim"); }, 0, 1},
+        {"login with a wrong password: refused before", ZVSIM_FAULT_LOGIN,
+         [&] { return logIn("wrong"); }, 0, 0},
+        {"liveness probe", ZVSIM_FAULT_WORK_STATE, [&] { return net_hello(login); }, ZV_FAILED, 1},
+        {"catalogue", ZVSIM_FAULT_CONFIG, [&] { return query(1 << 16); }, ZV_FAILED, 1},
+        {"catalogue into a short buffer", ZVSIM_FAULT_CONFIG, [&] { return query(16); }, ZV_FAILED,
+         1},
+        {"probe while only the catalogue fails", ZVSIM_FAULT_CONFIG,
+         [&] { return net_hello(login); }, ZV_DONE, 0},
+        {"stop", ZVSIM_FAULT_CLEANUP,
+         [] {
+             const int stopped = net_uninit();
+             net_init();
+             return stopped;
+         },
+         ZV_TRUTH_REFUSED, 1},
+        // The resume and the normal speed after it: the resume's answer is reported.
+        {"play", transport, [&] { return net_archivePlay(playback); }, ZV_TRANSPORT_REFUSED, 2},
+        {"pause", transport, [&] { return net_archivePause(playback); }, ZV_TRANSPORT_REFUSED, 1},
+        {"faster", transport, [&] { return net_archivePlayFast(playback); }, ZV_TRANSPORT_REFUSED,
+         1},
+        {"slower", transport, [&] { return net_archivePlaySlow(playback); }, ZV_TRANSPORT_REFUSED,
+         1},
+        {"step", transport, [&] { return net_archiveStep(playback); }, ZV_TRANSPORT_REFUSED, 1},
+        {"seek", transport, [&] { return net_archiveSeek(playback, 1400001800); },
+         ZV_TRANSPORT_REFUSED, 1},
+        {"seek outside the range: refused before", transport,
+         [&] { return net_archiveSeek(playback, 1300000000); }, ZV_TRANSPORT_REFUSED, 0},
+        {"capture", transport, [&] { return net_archiveCapPic(playback, frame.c_str()); },
+         ZV_TRANSPORT_REFUSED, 1},
+        {"position: a query", transport,
+         [&] { return net_archiveGetCurPlayTime(playback) >= 1400000000 ? 1 : 0; }, 1, 0},
+        {"playback open: its start is no transport command", transport,
+         [&] {
+             return opened(net_archiveOpen(login, "2", 0, 1400000000u, 1400003600u, nullptr,
+                                           nullptr, 0, nullptr),
+                           closePlayback);
+         },
+         1, 0},
+        {"play while only the probe fails", ZVSIM_FAULT_WORK_STATE,
+         [&] { return net_archivePlay(playback); }, ZV_TRANSPORT_ACCEPTED, 0},
+    };
+    runCases(cases);
+    EXPECT_FALSE(std::filesystem::exists(frame)) << "a failed capture writes no file";
+    EXPECT_EQ(net_archiveClose(playback), ZV_ALWAYS_ZERO);
+}
+
 // A decoder that gives no port, opens no stream or refuses every input: the
 // stream stays open and delivers nothing; its close gives everything back.
 TEST_F(SimulatedFaultsTest, ADecoderThatAlwaysFailsDeliversNothingAndHoldsNothing) {
@@ -423,7 +491,8 @@ TEST_F(SimulatedFaultsTest, AllKindsAtOnceOnSeveralHostThreads) {
                                                            nullptr, nullptr, 0, nullptr);
                 if (playback != nullptr) {
                     const std::int32_t played = net_archivePlay(playback);
-                    expect(played == ZV_TRANSPORT_ACCEPTED, "playback transport");
+                    expect(played == ZV_TRANSPORT_ACCEPTED || played == ZV_TRANSPORT_REFUSED,
+                           "playback transport");
                     expect(net_archiveClose(playback) == ZV_ALWAYS_ZERO, "playback close");
                 }
             }
@@ -462,7 +531,7 @@ protected:
     static std::array<std::uint64_t, ZVSIM_FAULT_KINDS> run(std::uint32_t runSeed) {
         zvsim_startScript();
         zvsim_setLogging(0);
-        zvsim_setFaultKinds(ZVSIM_FAULT_ALL_KINDS);
+        zvsim_setFaultKinds(ZVSIM_FAULT_SCRIPTED_KINDS);
         zvsim_setFaults(runSeed, 200000);
         const zv::decoder::DecodedFrameInfo frame{16, 16, 0, 3, 25};
         const std::vector<unsigned char> picture(16 * 16 * 3 / 2, 0x10);
@@ -515,7 +584,14 @@ TEST_F(ScriptedFaultsReplay, TheSameSeedGivesTheSameFaults) {
         std::printf(" %s %llu", zvsim_faultName(kind),
                     static_cast<unsigned long long>(first[static_cast<std::size_t>(kind)]));
     std::printf("\n");
-    for (const std::uint64_t count : first) EXPECT_GT(count, 0u) << "every kind met";
+    for (int kind = 0; kind < ZVSIM_FAULT_KINDS; ++kind) {
+        const std::uint64_t count = first[static_cast<std::size_t>(kind)];
+        if ((ZVSIM_FAULT_SCRIPTED_KINDS & (1u << kind)) != 0) {
+            EXPECT_GT(count, 0u) << zvsim_faultName(kind) << ": every scripted kind met";
+        } else {
+            EXPECT_EQ(count, 0u) << zvsim_faultName(kind) << ": decided by the simulated device";
+        }
+    }
     EXPECT_EQ(run(seed), first);
     EXPECT_NE(run(seed + 1), first);
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -247,16 +249,33 @@ TEST_F(OutOfMemoryTest, TheOtherExportsMakeNoAllocation) {
                                    {"login", 0}, {"live", 0}, {"playback", 0}, {"port", 0}}));
 }
 
+// Channel addresses of up to 14 bytes are stored inside their value, longer
+// ones on the heap: both kinds of text meet the failures.
+struct CatalogueCase {
+    int channels;
+    const char* addressPrefix;  // and the channel's number modulo 100, two digits
+    int allocationsPerRow;      // at most, beside the root's few
+};
+
+std::ostream& operator<<(std::ostream& out, const CatalogueCase& c) {
+    return out << c.channels << " channels, addresses " << c.addressPrefix << "NN";
+}
+
 class CatalogueOutOfMemoryTest : public OutOfMemoryTest,
-                                 public ::testing::WithParamInterface<int> {};
+                                 public ::testing::WithParamInterface<CatalogueCase> {};
 
 TEST_P(CatalogueOutOfMemoryTest, Query) {
-    const int channels = GetParam();
+    const CatalogueCase& c = GetParam();
+    const int channels = c.channels;
     ZvDeviceLogin* login = loginWithChannels(channels);
     ASSERT_NE(login, nullptr);
     ChannelConfigRecord config(33);
-    for (int i = 0; i < channels; ++i)
-        config.setEntry(static_cast<std::size_t>(i), "192.0.2." + std::to_string(i % 256));
+    // Rows past the record's end (from the 171st) have no address.
+    for (int i = 0; i < channels; ++i) {
+        char address[32];
+        std::snprintf(address, sizeof(address), "%s%02d", c.addressPrefix, i % 100);
+        config.setEntry(static_cast<std::size_t>(i), address);
+    }
     config.script();
 
     constexpr char untouched = '\x5A';
@@ -264,8 +283,10 @@ TEST_P(CatalogueOutOfMemoryTest, Query) {
     std::vector<char> buffer(1 << 18);
     std::uint32_t length = 0;
     std::string first;
+    std::ostringstream name;
+    name << "net_deviceQuery, " << c;
     const long points = failEachAllocation(
-        "net_deviceQuery, " + std::to_string(channels) + " channels",
+        name.str(),
         [&] {
             std::memset(buffer.data(), untouched, 64);
             length = lengthUntouched;
@@ -286,12 +307,22 @@ TEST_P(CatalogueOutOfMemoryTest, Query) {
         },
         [] {});
     EXPECT_GE(points, 1);
-    // Every allocation belongs to the tree, at most two a row and a few for
-    // its root: the text is written into the host's buffer without one.
-    EXPECT_LE(points, 3 + 2 * channels);
+    // Every allocation belongs to the tree, a few a row and a few for its
+    // root: the text is written into the host's buffer without one.
+    EXPECT_LE(points, 3 + c.allocationsPerRow * channels);
+    if (channels > 0) {
+        const std::string ip = std::string("<name>ip</name><value>") + c.addressPrefix + "00<";
+        EXPECT_NE(first.find(ip), std::string::npos) << "the first row's address";
+    }
     net_logout(login);
 }
 
-INSTANTIATE_TEST_SUITE_P(Channels, CatalogueOutOfMemoryTest, ::testing::Values(0, 1, 3, 300));
+// 192.0.2.NN: 10 bytes, inside the value; 192.168.200.1NN: 15, on the heap.
+INSTANTIATE_TEST_SUITE_P(
+    Channels, CatalogueOutOfMemoryTest,
+    ::testing::Values(CatalogueCase{0, "192.0.2.", 2}, CatalogueCase{1, "192.0.2.", 2},
+                      CatalogueCase{3, "192.0.2.", 2}, CatalogueCase{300, "192.0.2.", 2},
+                      CatalogueCase{1, "192.168.200.1", 3}, CatalogueCase{3, "192.168.200.1", 3},
+                      CatalogueCase{300, "192.168.200.1", 3}));
 
 }  // namespace

@@ -18,6 +18,11 @@ int kindOf(Fault kind) {
     case Fault::header: return ZVSIM_FAULT_HEADER;
     case Fault::quiet: return ZVSIM_FAULT_QUIET;
     case Fault::noInfo: return ZVSIM_FAULT_NO_INFO;
+    case Fault::login: return ZVSIM_FAULT_LOGIN;
+    case Fault::workState: return ZVSIM_FAULT_WORK_STATE;
+    case Fault::config: return ZVSIM_FAULT_CONFIG;
+    case Fault::cleanup: return ZVSIM_FAULT_CLEANUP;
+    case Fault::transport: return ZVSIM_FAULT_TRANSPORT;
     }
     return ZVSIM_FAULT_KINDS;
 }

@@ -20,7 +20,12 @@ enum class Fault {
     command,
     header,
     quiet,
-    noInfo
+    noInfo,
+    login,
+    workState,
+    config,
+    cleanup,
+    transport
 };
 std::uint64_t faultCount(Fault kind);
 // What NET_DVR_GetLastError gives after an injected failure.

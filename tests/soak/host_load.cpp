@@ -40,6 +40,7 @@ bool describesAudio(const FrameDescriptor& frame) {
 const char* const callNames[callKinds] = {
     "net_vendorGet",
     "net_login",
+    "net_login (second session)",
     "net_hello",
     "net_deviceQuery",
     "net_deviceQuery (short buffer)",
@@ -191,8 +192,7 @@ bool HostLoad::logIn(Host& host) {
     for (int attempt = 0; attempt < loginTries; ++attempt) {
         host.login =
             net_login(settings.address.c_str(), settings.user.c_str(), settings.password.c_str());
-        // A login has no fault of its own: a refusal is always wrong here.
-        judge(host.tally, Call::login, host.login != nullptr, false, 0);
+        judge(host.tally, Call::login, host.login != nullptr, host.login == nullptr, 0);
         if (host.login != nullptr) return true;
         std::this_thread::sleep_for(loginRetryPause);
     }
@@ -287,9 +287,8 @@ void HostLoad::playback(Host& host) {
         net_archiveOpen(host.login, channel, 0, start, end, nullptr, nullptr, 0, &host);
     judge(tally, Call::archiveOpen, archive != nullptr, archive == nullptr, 0);
     if (archive == nullptr) return;
-    // No fault reaches the transport once the playback is open.
     auto transport = [&](Call call, int result) {
-        judge(tally, call, result == ZV_TRANSPORT_ACCEPTED, false, result);
+        judge(tally, call, result == ZV_TRANSPORT_ACCEPTED, result == ZV_TRANSPORT_REFUSED, result);
     };
     transport(Call::archivePlay, net_archivePlay(archive));
     transport(Call::archivePlayFast, net_archivePlayFast(archive));
@@ -330,8 +329,13 @@ void HostLoad::round(Host& host) {
     const char* tag = net_vendorGet();
     judge(tally, Call::vendorGet, tag != nullptr && std::strcmp(tag, "zv") == 0, false, 0);
     const int hello = net_hello(host.login);
-    // No fault reaches the probe or the configuration read.
-    judge(tally, Call::hello, hello == ZV_DONE, false, hello);
+    judge(tally, Call::hello, hello == ZV_DONE, hello == ZV_FAILED, hello);
+    // A second session of the same host, dropped at once: a login a round
+    // for the fault mode to refuse, and a record made and freed under load.
+    ZvDeviceLogin* second =
+        net_login(settings.address.c_str(), settings.user.c_str(), settings.password.c_str());
+    judge(tally, Call::secondLogin, second != nullptr, second == nullptr, 0);
+    net_logout(second);
 
     std::uint32_t length = 0;
     const auto capacity = static_cast<std::uint32_t>(host.catalogue.size());
@@ -339,14 +343,15 @@ void HostLoad::round(Host& host) {
         net_deviceQuery(host.login, 0, 0, 0, host.catalogue.data(), capacity, &length);
     const bool catalogue = query == ZV_DONE && length > 15 && length <= capacity &&
                            std::memcmp(host.catalogue.data(), "<value><struct>", 15) == 0;
-    judge(tally, Call::deviceQuery, catalogue, false, query);
+    judge(tally, Call::deviceQuery, catalogue, query == ZV_FAILED, query);
     // Too small: the length is left as it was.
     constexpr std::uint32_t untouched = 7;
     length = untouched;
     const int tooShort =
         net_deviceQuery(host.login, 0, 0, 0, host.catalogue.data(), shortBuffer, &length);
+    // The configuration is read before the text's size is known.
     judge(tally, Call::deviceQueryShort, tooShort == ZV_BUFFER_TOO_SMALL && length == untouched,
-          false, tooShort);
+          tooShort == ZV_FAILED && length == untouched, tooShort);
 
     Slot& slot = host.slots[host.rounds % host.slots.size()];
     if (slot.stream != nullptr) cameraCommands(host, slot);

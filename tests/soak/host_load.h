@@ -57,6 +57,7 @@ void ZV_STDCALL countFrame(const FrameDescriptor* frame, void* userData);
 enum class Call {
     vendorGet,
     login,
+    secondLogin,  // a login made and dropped again within a round
     hello,
     deviceQuery,
     deviceQueryShort,  // into a buffer too small for the catalogue

@@ -1,8 +1,8 @@
 #include "tests/soak/process_probe.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
-#include <map>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -166,18 +166,14 @@ void forEachHandle(Visit visit) {
 void countHandles(ProcessSample& sample) {
     sample.handles = 0;
     sample.lockObjects = 0;
+    sample.handleKinds.clear();
     forEachHandle([&sample](HANDLE handle) {
         ++sample.handles;
-        if (isAutoResetEvent(handle) || typeName(handle) == "Semaphore") ++sample.lockObjects;
+        const bool autoReset = isAutoResetEvent(handle);
+        const std::string type = typeName(handle);
+        if (autoReset || type == "Semaphore") ++sample.lockObjects;
+        ++sample.handleKinds[autoReset ? "Event (auto-reset)" : type];
     });
-}
-
-std::map<std::string, int> handleKindCounts() {
-    std::map<std::string, int> kinds;
-    forEachHandle([&kinds](HANDLE handle) {
-        ++kinds[isAutoResetEvent(handle) ? "Event (auto-reset)" : typeName(handle)];
-    });
-    return kinds;
 }
 
 std::int64_t threadCount() {
@@ -311,6 +307,8 @@ ProcessSample sampleProcess() {
     return sample;
 }
 
+void primeSystemObjects() { OutputDebugStringA("zvsoak: before the first login\n"); }
+
 double processorSeconds() {
     FILETIME created{}, exited{}, kernel{}, user{};
     if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user) == 0) return 0;
@@ -355,8 +353,8 @@ std::int64_t descriptorCount() {
 
 // The open descriptors by kind: what their link names before the first
 // colon ("socket", "pipe", "anon_inode"), or "file".
-std::map<std::string, int> handleKindCounts() {
-    std::map<std::string, int> kinds;
+HandleKinds descriptorKinds() {
+    HandleKinds kinds;
     DIR* folder = opendir("/proc/self/fd");
     if (folder == nullptr) return kinds;
     const int own = dirfd(folder);
@@ -394,10 +392,13 @@ std::int64_t threadCount() {
 
 MemoryCensus memoryCensus() { return MemoryCensus{}; }
 
+void primeSystemObjects() {}
+
 ProcessSample sampleProcess() {
     ProcessSample sample;
     sample.threads = threadCount();
     sample.handles = descriptorCount();
+    sample.handleKinds = descriptorKinds();
     sample.memoryBytes = memoryInUse();
     sample.heapBytes = sample.memoryBytes;
     return sample;
@@ -414,12 +415,35 @@ void setEnvironment(const char* name, const char* value) { setenv(name, value, 1
 
 #endif
 
-std::string handleKinds() {
+std::int64_t& HandleKinds::operator[](const std::string& name) {
+    std::size_t at = 0;
+    while (at < used && name.compare(kinds[at].name) > 0) ++at;
+    if (at < used && name == kinds[at].name) return kinds[at].count;
+    if (used == kinds.size()) return kinds[used - 1].count;  // "other"
+    for (std::size_t i = used; i > at; --i) kinds[i] = kinds[i - 1];
+    ++used;
+    Kind& kind = kinds[at];
+    const std::string shown = used == kinds.size() ? "other" : name;
+    std::snprintf(kind.name, sizeof(kind.name), "%s", shown.c_str());
+    kind.count = 0;
+    return kind.count;
+}
+
+std::int64_t HandleKinds::countOf(const std::string& name) const {
+    for (const Kind& kind : *this)
+        if (name == kind.name) return kind.count;
+    return 0;
+}
+
+std::string handleKindsText(const HandleKinds& kinds) {
     std::string text;
-    for (const auto& kind : handleKindCounts())
-        text += (text.empty() ? "" : ", ") + kind.first + " " + std::to_string(kind.second);
+    for (const HandleKinds::Kind& kind : kinds)
+        text +=
+            (text.empty() ? "" : ", ") + std::string(kind.name) + " " + std::to_string(kind.count);
     return text;
 }
+
+std::string handleKinds() { return handleKindsText(sampleProcess().handleKinds); }
 
 bool environmentSet(const char* name) {
     const char* value = std::getenv(name);

@@ -2,10 +2,35 @@
 // What the soak watches of its own process, on each platform: the memory in
 // use, the handles (open descriptors natively) and the threads. This file and
 // its source are the only places of the soak that know the platform.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace soak {
+
+// Handles (descriptors natively) by the kind of their object: "Event
+// (auto-reset)", "Semaphore", "Thread", ... ("file", "pipe", ... natively),
+// in name order. A fixed table: the samples kept over the run add nothing
+// to the heap the soak watches.
+class HandleKinds {
+public:
+    struct Kind {
+        char name[32] = {};
+        std::int64_t count = 0;
+    };
+    // The count of that kind, made 0 when new; kinds past the table's room
+    // share its last entry, "other".
+    std::int64_t& operator[](const std::string& name);
+    std::int64_t countOf(const std::string& name) const;
+    void clear() { used = 0; }
+    const Kind* begin() const { return kinds.data(); }
+    const Kind* end() const { return kinds.data() + used; }
+
+private:
+    std::array<Kind, 24> kinds{};
+    std::size_t used = 0;
+};
 
 struct ProcessSample {
     std::uint64_t memoryBytes = 0;  // the figure memoryMeasure() names
@@ -17,6 +42,7 @@ struct ProcessSample {
     // and kept while the lock lives, so a static lock keeps its object for
     // the life of the process. The product makes no semaphore of its own.
     std::int64_t lockObjects = 0;
+    HandleKinds handleKinds;  // every handle counted above, by kind
     std::int64_t threads = -1;
 };
 
@@ -52,10 +78,15 @@ const char* buildName();
 bool underAddressSanitizer();
 
 ProcessSample sampleProcess();
+// Makes what the system makes once, at the first use of a call the plug-in
+// makes on a failure (under Wine the debugger output's mutex and the folder
+// of named objects), so that the handles before the first login hold it.
+void primeSystemObjects();
 // Slow (a query per page): taken once a sample. Not taken natively.
 MemoryCensus memoryCensus();
-// The handles (descriptors natively) by the kind of their object, as
-// "Event 3, File 2": what names a handle left behind.
+// The handles by kind, as "Event 3, File 2": what names a handle left behind.
+std::string handleKindsText(const HandleKinds& kinds);
+// The process's handles now, by kind, as that text.
 std::string handleKinds();
 
 // Processor time the process has used so far, all threads, in seconds.

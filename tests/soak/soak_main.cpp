@@ -10,10 +10,12 @@
 // callback or was counted by the plug-in as a frame without frame
 // information (per stream, from the plug-in's statistics lines), the memory
 // shows no upward trend after the first cycle, the records return to what
-// the host holds at each sample and to zero at the end, the handles and
-// threads return to their counts before the first login once net_uninit has
-// run, every export gave one of its documented results (with faults off:
-// success), and, in a clean run of ten minutes or more without a sanitizer,
+// the host holds at each sample and to zero at the end, no kind of handle
+// grows over the cycles beyond one step, the handles (but the locks' own
+// objects) and the threads return to their counts before the first login
+// once net_uninit has run, every export gave one of its documented results (with faults off:
+// success) and every injected fault shows in the results of the exports it
+// reaches, and, in a clean run of ten minutes or more without a sanitizer,
 // the pictures per second reach 90% of 64 x 25.
 #include <algorithm>
 #include <chrono>
@@ -25,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,7 +49,18 @@ using namespace soak;
 constexpr std::uint32_t defaultFaultRate = 10000;  // per million: 1%
 constexpr double requiredRateShare = 0.9;
 constexpr double rateRequiredFromSeconds = 600;
-constexpr double slopeLimitBytes = 1024;       // per cycle
+constexpr double slopeLimitBytes = 1024;  // per cycle, natively and of the heaps' busy bytes
+// Over the cycles a kind of handle may step up once by the allowance (the
+// objects a lock makes at its first contention and keeps, the records the
+// thread library keeps at a new high of threads) and rise by the limit a
+// cycle. A leak of one object a close rises by some 16 a cycle (a quarter of
+// the decoded streams) or, with the plain streams' closes, some 250.
+constexpr double handleStepAllowance = 24;
+constexpr double handleSlopeLimit = 2;
+// The heaps' busy bytes under Wine: a step of a few KiB as the stand-ins'
+// queues and buffers reach their largest sizes, which a one-minute run's two
+// cycles cannot tell from a trend, then the native limit a cycle.
+constexpr double heapStepAllowanceBytes = 8192;
 constexpr double workingSetShareLimit = 0.01;  // per ten minutes
 constexpr auto roundPause = std::chrono::milliseconds(500);
 constexpr std::size_t catalogueCapacity = 1 << 18;
@@ -232,6 +246,8 @@ private:
     void stopLoad();
     void sample(const char* label, Clock::time_point start, Clock::time_point at);
     void checkHeld(const char* when, bool allPortsHeld);
+    void checkHandleTrends();
+    std::vector<Sample> cycleSamples() const;  // the samples but the start's
     // True once every slot's stream delivers pictures and holds its port.
     bool settleStreams(int index);
     // Samples, closes a quarter of the streams and drops its login, logs in
@@ -260,7 +276,6 @@ private:
     std::vector<Host> hosts;
     std::vector<Sample> samples;
     Sample baseline;
-    std::string handleKindsBefore;  // of the baseline, by kind
     Sample final;
     Tally controlTally;  // the control thread's own calls
     struct {
@@ -481,9 +496,9 @@ int Soak::run() {
     const int started = net_init();
     load.judge(controlTally, Call::init, started == ZV_ALWAYS_ZERO, false, started);
     prepareHosts();
+    primeSystemObjects();
     // What must be back once net_uninit has run.
     baseline.process = sampleProcess();
-    handleKindsBefore = handleKinds();
     std::snprintf(baseline.label, sizeof(baseline.label), "before login");
 
     startLoad();
@@ -505,6 +520,8 @@ int Soak::run() {
             static_cast<long long>(samples.back().process.threads), samples.back().live,
             samples.back().picturesPerSecond);
         printCensus(samples.back().census);
+        std::printf("  handles by kind: %s\n",
+                    handleKindsText(samples.back().process.handleKinds).c_str());
         std::fflush(stdout);
     }
     runSeconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -523,7 +540,8 @@ int Soak::run() {
 void Soak::finish() {
     checkHeld("at the end", true);
     const int stopped = net_uninit();
-    load.judge(controlTally, Call::uninit, stopped != ZV_TRUTH_REFUSED, false, stopped);
+    load.judge(controlTally, Call::uninit, stopped != ZV_TRUTH_REFUSED, stopped == ZV_TRUTH_REFUSED,
+               stopped);
     final.process = sampleProcess();
     std::snprintf(final.label, sizeof(final.label), "after uninit");
     const OpenCounts left = openCounts();
@@ -534,7 +552,8 @@ void Soak::finish() {
     verdict.check(left.logins == 0 && left.live == 0 && left.playbacks == 0 && left.ports == 0,
                   "the stand-ins still hold records after net_uninit");
     // The objects that locks make on their first contention stay with the
-    // locks; every other handle must be gone again.
+    // locks (a leaked one rises over the samples: checkHandleTrends); every
+    // other handle must be gone again.
     const ProcessSample& before = baseline.process;
     const ProcessSample& after = final.process;
     std::printf(
@@ -543,7 +562,8 @@ void Soak::finish() {
         static_cast<long long>(before.handles), static_cast<long long>(before.lockObjects),
         static_cast<long long>(after.handles), static_cast<long long>(after.lockObjects));
     std::printf("handles by kind before the first login: %s\nafter net_uninit: %s\n",
-                handleKindsBefore.c_str(), handleKinds().c_str());
+                handleKindsText(before.handleKinds).c_str(),
+                handleKindsText(after.handleKinds).c_str());
     verdict.check(after.handles >= 0 &&
                       after.handles - after.lockObjects == before.handles - before.lockObjects,
                   "handles after net_uninit are not those before the first login");
@@ -551,6 +571,38 @@ void Soak::finish() {
                   "threads after net_uninit: " + std::to_string(after.threads) +
                       ", before the first login: " + std::to_string(before.threads));
     verdict.check(!load.poolUsedUp(), "more stream opens than the soak made room for");
+    checkHandleTrends();
+}
+
+// Each kind of handle by its trend over the cycles' samples (the start's
+// streams may not all hold their ports yet): a leak of one object a close,
+// a login or a round rises with the cycles, while the objects the locks keep
+// and those of the streams open at each sample stay level.
+void Soak::checkHandleTrends() {
+    const std::vector<Sample> cyclesOnly = cycleSamples();
+    std::set<std::string> kinds;
+    for (const Sample& s : cyclesOnly)
+        for (const HandleKinds::Kind& kind : s.process.handleKinds) kinds.insert(kind.name);
+    const double span = cyclesOnly.empty() ? 0 : static_cast<double>(cyclesOnly.size()) - 1;
+    const double allowed = handleStepAllowance + handleSlopeLimit * span;
+    std::printf("handles' growth over %.0f cycles (allowed %.0f: a step of %.0f, %.0f a cycle):",
+                span, allowed, handleStepAllowance, handleSlopeLimit);
+    std::vector<std::string> rising;
+    for (const std::string& kind : kinds) {
+        const Trend trend = trendOf(cyclesOnly, [&kind](const Sample& s) {
+            return static_cast<double>(s.process.handleKinds.countOf(kind));
+        });
+        const double growth = trend.slopePerCycle * span;
+        std::printf(" %s %.1f;", kind.c_str(), growth);
+        char text[192];
+        std::snprintf(
+            text, sizeof(text),
+            "handles of kind %s grow by %.1f over %.0f cycles (%.1f a cycle; allowed %.0f)",
+            kind.c_str(), growth, span, trend.slopePerCycle, allowed);
+        if (growth > allowed) rising.push_back(text);
+    }
+    std::printf("\n");
+    for (const std::string& text : rising) verdict.fail(text);
 }
 
 // Every frame the host's callback counted for a stream is what the plug-in's
@@ -719,13 +771,43 @@ void Soak::checkResults() {
     verdict.check(faultsSeen.decoderRefusals >= faultCount(Fault::input),
                   "decoder refusals " + std::to_string(faultsSeen.decoderRefusals) + ", injected " +
                       std::to_string(faultCount(Fault::input)));
+    // The device session's calls: each refusal one injected fault.
+    const auto exact = [this](const char* what, std::uint64_t seen, Fault kind) {
+        verdict.check(seen == faultCount(kind), std::string("refused ") + what + " " +
+                                                    std::to_string(seen) + ", injected " +
+                                                    std::to_string(faultCount(kind)));
+    };
+    exact("logins", refused(Call::login) + refused(Call::secondLogin), Fault::login);
+    exact("liveness probes", refused(Call::hello), Fault::workState);
+    exact("catalogue reads", refused(Call::deviceQuery) + refused(Call::deviceQueryShort),
+          Fault::config);
+    exact("stops", refused(Call::uninit), Fault::cleanup);
+    // net_archivePlay sends the normal speed after the resume and reports
+    // the resume alone: a fault of the second is unseen, one a play at most.
+    std::uint64_t transport = 0;
+    for (const Call call :
+         {Call::archivePlay, Call::archivePause, Call::archivePlayFast, Call::archivePlaySlow,
+          Call::archiveStep, Call::archiveSeek, Call::archiveCapPic})
+        transport += refused(call);
+    const std::uint64_t plays =
+        all.done[static_cast<std::size_t>(Call::archivePlay)] + refused(Call::archivePlay);
+    const std::uint64_t injectedTransport = faultCount(Fault::transport);
+    verdict.check(transport <= injectedTransport && injectedTransport <= transport + plays,
+                  "refused transport commands " + std::to_string(transport) + " (and " +
+                      std::to_string(plays) + " plays), injected " +
+                      std::to_string(injectedTransport));
+}
+
+std::vector<Sample> Soak::cycleSamples() const {
+    std::vector<Sample> cyclesOnly;
+    for (const Sample& s : samples)
+        if (std::strcmp(s.label, "start") != 0) cyclesOnly.push_back(s);
+    return cyclesOnly;
 }
 
 void Soak::checkMemory() {
     // From the first cycle on: the first cycle's own growth is warming up.
-    std::vector<Sample> cyclesOnly;
-    for (const Sample& s : samples)
-        if (std::strcmp(s.label, "start") != 0) cyclesOnly.push_back(s);
+    const std::vector<Sample> cyclesOnly = cycleSamples();
     const Trend trend = memoryTrend(cyclesOnly);
     if (memoryMeasure() == MemoryMeasure::workingSet) {
         // The working set moves in the heap's page-sized steps: a run of ten
@@ -734,6 +816,10 @@ void Soak::checkMemory() {
         // samples, projected to ten minutes, says nothing of a trend.
         const double cyclesPerTenMinutes = 600.0 / o.cycleSeconds;
         const double span = static_cast<double>(cyclesOnly.size()) - 1;
+        const Trend heap = trendOf(
+            cyclesOnly, [](const Sample& s) { return static_cast<double>(s.process.heapBytes); });
+        const double heapGrowth = heap.slopePerCycle * span;
+        const double heapAllowed = heapStepAllowanceBytes + slopeLimitBytes * span;
         const double horizon =
             o.seconds >= 600 ? cyclesPerTenMinutes : std::min(cyclesPerTenMinutes, span);
         const double share = trend.mean > 0 ? trend.slopePerCycle * horizon / trend.mean : 0;
@@ -742,14 +828,13 @@ void Soak::checkMemory() {
         std::printf(
             "\nmemory trend: %.1f KiB per cycle, %.3f%% of the mean %.1f MiB per ten minutes; "
             "judged over %.0f cycles: %.3f%% (limit %.1f%%); the heap's busy bytes %.1f bytes "
-            "per cycle\n",
+            "per cycle, %.0f over %.0f cycles (allowed %.0f: a step of %.0f, %.0f a cycle)\n",
             trend.slopePerCycle / 1024, perTenMinutes * 100, trend.mean / 1048576.0, horizon,
-            share * 100, workingSetShareLimit * 100,
-            trendOf(cyclesOnly, [](const Sample& s) {
-                return static_cast<double>(s.process.heapBytes);
-            }).slopePerCycle);
+            share * 100, workingSetShareLimit * 100, heap.slopePerCycle, heapGrowth, span,
+            heapAllowed, heapStepAllowanceBytes, slopeLimitBytes);
         printCensusTrend(cyclesOnly);
         verdict.check(share < workingSetShareLimit, "the working set grows");
+        verdict.check(heapGrowth < heapAllowed, "the heap's busy bytes grow");
     } else {
         std::printf("\nmemory trend: %.1f bytes per cycle (limit %.0f), mean %.1f MiB\n",
                     trend.slopePerCycle, slopeLimitBytes, trend.mean / 1048576.0);

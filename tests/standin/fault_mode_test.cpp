@@ -203,6 +203,10 @@ TEST(FaultModeEnvironment, IsReadAtTheFirstUse) {
          1,
          5,
          (1u << ZVSIM_FAULT_QUIET) | (1u << ZVSIM_FAULT_NO_INFO)},
+        {{{"ZVSIM_FAULT_KINDS", "login,transport"}},
+         1,
+         0,
+         (1u << ZVSIM_FAULT_LOGIN) | (1u << ZVSIM_FAULT_TRANSPORT)},
         {{{"ZVSIM_FAULT_KINDS", "all"}}, 1, 0, all},
         // Values that do not parse leave the default in force.
         {{{"ZVSIM_FAULT_RATE", "1000001"}}, 1, 0, all},
