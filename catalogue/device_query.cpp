@@ -41,6 +41,20 @@ std::string_view channelAddress(const ChannelConfig& config, std::int32_t i) {
 // The login's handle as the host holds it.
 std::int32_t dockIdOf(const DeviceLogin& login) { return static_cast<std::int32_t>(login.handle); }
 
+// A row's members, in name order, with their keys.
+namespace rowMembers {
+constexpr XmlRpc::MemberName channel{"channel"};
+constexpr XmlRpc::MemberName code{"code"};
+constexpr XmlRpc::MemberName dockId{"dockId"};
+constexpr XmlRpc::MemberName dome{"dome"};
+constexpr XmlRpc::MemberName enabled{"enabled"};
+constexpr XmlRpc::MemberName id{"id"};
+constexpr XmlRpc::MemberName ip{"ip"};
+constexpr XmlRpc::MemberName lable{"lable"};
+constexpr XmlRpc::MemberName name{"name"};
+constexpr XmlRpc::MemberName protocol{"protocol"};
+}  // namespace rowMembers
+
 void addRow(XmlRpc::RpcValue& row, std::int32_t i, std::uint32_t base, std::int32_t dockId,
             const ChannelConfig& config) {
     char name[channelNameMaxSize];
@@ -48,16 +62,16 @@ void addRow(XmlRpc::RpcValue& row, std::int32_t i, std::uint32_t base, std::int3
     const auto id = static_cast<std::int32_t>(base + static_cast<std::uint32_t>(i));
     // In name order, so that each member goes at the end of the row's index,
     // and each value made in its place.
-    row.member("channel").setInt(i + 1);
-    row.member("code").setText("");
-    row.member("dockId").setInt(dockId);
-    row.member("dome").setInt(1);
-    row.member("enabled").setInt(1);
-    row.member("id").setInt(id);
-    row.member("ip").setText(channelAddress(config, i));
-    row.member("lable").setInt(i + 1);  // 1.0's spelling: hosts look the member up by it
-    row.member("name").setText(std::string_view(name, nameSize));
-    row.member("protocol").setInt(0);
+    row.member(rowMembers::channel).setInt(i + 1);
+    row.member(rowMembers::code).setText("");
+    row.member(rowMembers::dockId).setInt(dockId);
+    row.member(rowMembers::dome).setInt(1);
+    row.member(rowMembers::enabled).setInt(1);
+    row.member(rowMembers::id).setInt(id);
+    row.member(rowMembers::ip).setText(channelAddress(config, i));
+    row.member(rowMembers::lable).setInt(i + 1);  // 1.0's spelling: hosts look the member up by it
+    row.member(rowMembers::name).setText(std::string_view(name, nameSize));
+    row.member(rowMembers::protocol).setInt(0);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #                 (a minute each)
 #   second-build  what ships built again elsewhere, compared byte       15 s      1 min
 #                 for byte
-#   all                                                              ~12.5 min ~24.5 min
+#   all                                                                ~13 min   ~28 min
 #
 # Rough figures: whole runs took 654 s on 15 cores and about 22.5 minutes on
 # 2, shared out by stage runs at four jobs on a busy 15-core machine, which

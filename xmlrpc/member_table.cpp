@@ -28,11 +28,13 @@ void RpcValue::MemberTable::copyMembers(const MemberTable& other) {
     // copy fails is left empty; the caller then drops the whole table.
     other.forEach([this](const Name& name, const RpcValue& value) {
         char buffer[shortName];
-        member(name.bytes(buffer), name.key) = value;
+        member(MemberName(name.bytes(buffer), name.key)) = value;
     });
 }
 
-RpcValue& RpcValue::MemberTable::memberInLarge(std::string_view name, std::uint64_t key) {
+RpcValue& RpcValue::MemberTable::memberInLarge(const MemberName& wanted) {
+    const std::string_view name = wanted.text;
+    const std::uint64_t key = wanted.key;
     // Every step that can fail comes before the index changes.
     if (name.size() > maxNameBytes) throw std::length_error("member name too long");
     if (large == nullptr) becomeLarge();

@@ -51,9 +51,12 @@ public:
     MemberTable& operator=(const MemberTable&) = delete;
     ~MemberTable();
 
-    // The member named name, whose key is nameKey(name), inserted with an
-    // empty value when absent.
-    RpcValue& member(std::string_view name, std::uint64_t key) {
+    // The member of that name, inserted with an empty value when absent.
+    // Always inline, as GCC does by itself: clang would make it one more
+    // call a member.
+    [[gnu::always_inline]] RpcValue& member(const MemberName& wanted) {
+        const std::string_view name = wanted.text;
+        const std::uint64_t key = wanted.key;
         if (large == nullptr && name.size() <= shortName) {
             // Names with equal keys sort by size.
             const auto size = static_cast<std::uint8_t>(name.size());
@@ -61,7 +64,7 @@ public:
             // a search: a row given in name order is built that way.
             if (count == 0 || sortsBefore(count - 1, key, size)) {
                 if (count < firstMembers) return addFirst(count, key, size);
-                return memberInLarge(name, key);
+                return memberInLarge(wanted);
             }
             std::size_t i = 0;
             while (i < count && firstKeys[i] < key) ++i;
@@ -70,7 +73,7 @@ public:
                 return firstValues[firstOrder[i]];
             if (count < firstMembers) return addFirst(i, key, size);
         }
-        return memberInLarge(name, key);
+        return memberInLarge(wanted);
     }
 
     // Gives this empty table copies of other's members.
@@ -81,6 +84,19 @@ public:
     // Calls visit(name, value) for each member in name order.
     template <typename Visit>
     void forEach(Visit&& visit) const {
+        fold(0, [&visit](int, const Name& name, const RpcValue& value) {
+            visit(name, value);
+            return 0;
+        });
+    }
+
+    // state = visit(state, name, value) for each member in name order; gives
+    // the last state. The state goes by value, so that it stays in a register
+    // through the loop: one captured by reference lives in memory, where each
+    // byte written through a char* may alias it, and is stored and loaded
+    // again around every write.
+    template <typename State, typename Visit>
+    State fold(State state, Visit&& visit) const {
         // One call of visit, so that it is made inline.
         for (std::size_t i = 0; i < count; ++i) {
             Name name;
@@ -94,8 +110,9 @@ public:
                 name = Name{entry.key, entry.held, entry.size, entry.plain};
                 value = entry.value;
             }
-            visit(name, *value);
+            state = visit(state, name, *value);
         }
+        return state;
     }
 
 private:
@@ -128,30 +145,41 @@ private:
     // Enters a short name of that key and size at position in the first
     // block's index, with the next free value.
     RpcValue& addFirst(std::size_t position, std::uint64_t key, std::uint8_t size) {
-        // Entries from position on move up one place, carried through
-        // registers rather than by a library call.
-        std::uint64_t carriedKey = key;
-        auto carriedInfo = static_cast<std::uint8_t>(size | (escapeFree(key) ? 0 : escapedBit));
-        auto carriedSlot = static_cast<std::uint8_t>(count);
-        for (std::size_t i = position; i < count; ++i) {
-            const std::uint64_t nextKey = firstKeys[i];
-            const std::uint8_t nextInfo = firstInfo[i];
-            const std::uint8_t nextSlot = firstOrder[i];
-            firstKeys[i] = carriedKey;
-            firstInfo[i] = carriedInfo;
-            firstOrder[i] = carriedSlot;
-            carriedKey = nextKey;
-            carriedInfo = nextInfo;
-            carriedSlot = nextSlot;
+        // count is read once: each byte stored into the index may alias it.
+        const std::size_t last = count;
+        const auto info = static_cast<std::uint8_t>(size | (escapeFree(key) ? 0 : escapedBit));
+        if (position == last) {
+            // The usual case: a row given in name order.
+            firstKeys[last] = key;
+            firstInfo[last] = info;
+            firstOrder[last] = static_cast<std::uint8_t>(last);
+        } else {
+            // Entries from position on move up one place, carried through
+            // registers rather than by a library call.
+            std::uint64_t carriedKey = key;
+            std::uint8_t carriedInfo = info;
+            auto carriedSlot = static_cast<std::uint8_t>(last);
+            for (std::size_t i = position; i < last; ++i) {
+                const std::uint64_t nextKey = firstKeys[i];
+                const std::uint8_t nextInfo = firstInfo[i];
+                const std::uint8_t nextSlot = firstOrder[i];
+                firstKeys[i] = carriedKey;
+                firstInfo[i] = carriedInfo;
+                firstOrder[i] = carriedSlot;
+                carriedKey = nextKey;
+                carriedInfo = nextInfo;
+                carriedSlot = nextSlot;
+            }
+            firstKeys[last] = carriedKey;
+            firstInfo[last] = carriedInfo;
+            firstOrder[last] = carriedSlot;
         }
-        firstKeys[count] = carriedKey;
-        firstInfo[count] = carriedInfo;
-        firstOrder[count] = carriedSlot;
-        return firstValues[count++];
+        count = last + 1;
+        return firstValues[last];
     }
     // member() once the first block does not serve: makes the large part
     // when there is none yet.
-    RpcValue& memberInLarge(std::string_view name, std::uint64_t key);
+    RpcValue& memberInLarge(const MemberName& wanted);
     void becomeLarge();
     // How a held name sorts against name (of that key): negative, zero or
     // positive.

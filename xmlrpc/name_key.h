@@ -6,9 +6,11 @@
 namespace XmlRpc {
 
 // Four bytes read as a big-endian number (one load and a byte swap).
-inline std::uint32_t bigEndian32(const unsigned char* bytes) {
-    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
-           std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
+constexpr std::uint32_t bigEndian32(const char* bytes) {
+    return std::uint32_t{static_cast<unsigned char>(bytes[0])} << 24 |
+           std::uint32_t{static_cast<unsigned char>(bytes[1])} << 16 |
+           std::uint32_t{static_cast<unsigned char>(bytes[2])} << 8 |
+           std::uint32_t{static_cast<unsigned char>(bytes[3])};
 }
 
 // The first eight bytes of a member name, zero past its end, read as a
@@ -16,9 +18,9 @@ inline std::uint32_t bigEndian32(const unsigned char* bytes) {
 // names with equal keys agree in their first eight bytes (a shorter one
 // padded with zero bytes), so two names of at most eight bytes with equal
 // keys differ only in size, and the shorter sorts first. Read without a copy
-// through memory; for a name known where it is asked for, it is a constant.
-inline std::uint64_t nameKey(std::string_view name) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+// through memory; a MemberName holds it for a name known at compile time.
+constexpr std::uint64_t nameKey(std::string_view name) {
+    const char* bytes = name.data();
     const std::size_t size = name.size();
     if (size >= 8) return std::uint64_t{bigEndian32(bytes)} << 32 | bigEndian32(bytes + 4);
     if (size >= 4) {
@@ -27,9 +29,23 @@ inline std::uint64_t nameKey(std::string_view name) {
                std::uint64_t{bigEndian32(bytes + size - 4)} << (64 - 8 * size);
     }
     if (size == 0) return 0;
-    return std::uint64_t{bytes[0]} << 56 | std::uint64_t{bytes[size / 2]} << (56 - 8 * (size / 2)) |
-           std::uint64_t{bytes[size - 1]} << (56 - 8 * (size - 1));
+    const auto byte = [bytes](std::size_t at) {
+        return std::uint64_t{static_cast<unsigned char>(bytes[at])};
+    };
+    return byte(0) << 56 | byte(size / 2) << (56 - 8 * (size / 2)) |
+           byte(size - 1) << (56 - 8 * (size - 1));
 }
+
+// A member name with its key, made at compile time for a name known there:
+// whether a call of nameKey is folded to a constant is up to the compiler's
+// inliner (clang calls it), and rows ask for the same names again and again.
+struct MemberName {
+    std::string_view text;
+    std::uint64_t key;
+    constexpr explicit MemberName(std::string_view name) : text(name), key(nameKey(name)) {}
+    // A name whose key is known already.
+    constexpr MemberName(std::string_view name, std::uint64_t nameKey) : text(name), key(nameKey) {}
+};
 
 // The bytes of a key in memory order: stored as they are, they give the
 // name's first eight bytes.

@@ -135,9 +135,9 @@ void RpcValue::releaseOwned() noexcept {
     }
 }
 
-RpcValue& RpcValue::memberOfKey(std::string_view name, std::uint64_t key) {
-    if (kind != TypeStruct) becomeStruct(name);
-    return payload<MemberTable*>()->member(name, key);
+RpcValue& RpcValue::memberOfKey(const MemberName& name) {
+    if (kind != TypeStruct) becomeStruct(name.text);
+    return payload<MemberTable*>()->member(name);
 }
 
 void RpcValue::becomeStruct(std::string_view name) {

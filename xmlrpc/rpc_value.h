@@ -162,7 +162,8 @@ public:
 
     // The member's value, inserted empty when absent. An empty value or an
     // empty text first becomes an empty struct.
-    RpcValue& member(std::string_view name) { return memberOfKey(name, nameKey(name)); }
+    RpcValue& member(std::string_view name) { return memberOfKey(MemberName(name)); }
+    RpcValue& member(const MemberName& name) { return memberOfKey(name); }
     // The element at index, growing the array to index + 1 elements.
     RpcValue& element(std::int32_t index);
     // Makes the value an array of at least count elements; never shrinks.
@@ -250,8 +251,9 @@ private:
         kind = TypeString;
     }
     // member() with the name's key (name_key.h), made where the name is
-    // known.
-    RpcValue& memberOfKey(std::string_view name, std::uint64_t key);
+    // known. By reference: a name passed by value is copied to the frame,
+    // which gives the function clang's stack guard (GCC's has none).
+    RpcValue& memberOfKey(const MemberName& name);
     // Makes this value, which is not a struct, an empty struct when it is
     // empty or an empty text; otherwise throws, naming the member.
     void becomeStruct(std::string_view name);

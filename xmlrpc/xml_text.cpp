@@ -384,16 +384,19 @@ private:
     }
 
     static Count structLength(const MemberTable& members) {
-        Count length = sizeOf(structOpen) + sizeOf(structClose);
-        members.forEach([&length](const Name& name, const RpcValue& value) {
-            length += memberPieces + (name.plain ? name.size : escapedNameLength(name));
-            switch (value.type()) {
-            case TypeInt: length += intLength(value); break;
-            case TypeString: length += textLength(value); break;
-            default: length += TextForm::length(value); break;
-            }
-        });
-        return length;
+        const Count ends = sizeOf(structOpen) + sizeOf(structClose);
+        // Each loop's body is forced inline, where its count or end stays in
+        // a register: clang would leave it a call a member.
+        return members.fold(
+            ends, [](Count length, const Name& name,
+                     const RpcValue& value) __attribute__((always_inline)) {
+                length += memberPieces + (name.plain ? name.size : escapedNameLength(name));
+                switch (value.type()) {
+                case TypeInt: return length + intLength(value);
+                case TypeString: return length + textLength(value);
+                default: return length + TextForm::length(value);
+                }
+            });
     }
 
     static char* putName(char* at, const Name& name) {
@@ -412,28 +415,31 @@ private:
 
     static char* writeStruct(char* at, const MemberTable& members) {
         at = put(at, structOpen);
-        members.forEach([&at](const Name& name, const RpcValue& value) {
-            at = put(at, memberOpen);
-            at = putName(at, name);
-            switch (value.type()) {
-            case TypeInvalid: at = put(at, emptyMember); break;
-            case TypeInt:
-                at = put(at, nameCloseIntOpen);
-                at = putDecimal(at, value.payload<std::int32_t>());
-                at = put(at, intCloseMemberClose);
-                break;
-            case TypeString:
-                at = put(at, nameCloseValueOpen);
-                at = putText(at, value);
-                at = put(at, valueCloseMemberClose);
-                break;
-            default:
-                at = put(at, nameClose);
-                at = write(at, value);
-                at = put(at, memberClose);
-                break;
-            }
-        });
+        at = members.fold(
+            at,
+            [](char* at, const Name& name, const RpcValue& value) __attribute__((always_inline)) {
+                at = put(at, memberOpen);
+                at = putName(at, name);
+                switch (value.type()) {
+                case TypeInvalid: at = put(at, emptyMember); break;
+                case TypeInt:
+                    at = put(at, nameCloseIntOpen);
+                    at = putDecimal(at, value.payload<std::int32_t>());
+                    at = put(at, intCloseMemberClose);
+                    break;
+                case TypeString:
+                    at = put(at, nameCloseValueOpen);
+                    at = putText(at, value);
+                    at = put(at, valueCloseMemberClose);
+                    break;
+                default:
+                    at = put(at, nameClose);
+                    at = write(at, value);
+                    at = put(at, memberClose);
+                    break;
+                }
+                return at;
+            });
         return put(at, structClose);
     }
 };

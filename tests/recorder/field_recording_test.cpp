@@ -3,6 +3,7 @@
 // that leaves packets out without holding back delivery, and the size cap.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,12 +41,25 @@ std::string fileText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A folder of this run's own, so that another run of the tests, or anything
+// that tidies the temporary folder by name, cannot touch its files.
+fs::path runFolder() {
+    static const fs::path folder = [] {
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        fs::path made = fs::temp_directory_path() / ("recording-test-" + std::to_string(stamp));
+        fs::create_directories(made);
+        return made;
+    }();
+    return folder;
+}
+
 class FieldRecordingTest : public livetest::LiveTest {
 protected:
+    static void TearDownTestSuite() { fs::remove_all(runFolder()); }
     void SetUp() override {
         LiveTest::SetUp();
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        path = (fs::temp_directory_path() / ("zv-recording-" + name + ".zvrec")).string();
+        path = (runFolder() / (name + ".zvrec")).string();
         logPath = path + ".log";
         removeFiles();
         zv::log::apply(zv::log::settingsFrom("info", logPath.c_str(), nullptr));
@@ -64,6 +78,14 @@ protected:
     Recording finished() {
         zv::record::finish();
         return readRecording(path);
+    }
+    std::string files() const {
+        std::string seen;
+        for (const std::string& file : {path, path + ".2"})
+            seen += file +
+                    (fs::exists(file) ? ": " + std::to_string(fs::file_size(file)) : ": none") +
+                    "\n";
+        return seen;
     }
     void removeFiles() {
         for (const std::string& file : {path, path + ".2", logPath}) fs::remove(file);
@@ -249,7 +271,7 @@ TEST_F(FieldRecordingTest, AFullBufferLeavesPacketsOutWithoutHoldingDelivery) {
     net_realClose(stream);
     const Recording recording = finished();
 
-    ASSERT_EQ(recording.status, ReadStatus::end);
+    ASSERT_EQ(recording.status, ReadStatus::end) << files() << fileText(logPath);
     const auto packets = recording.of(RecordKind::packet);
     EXPECT_EQ(packets.size() + leftOut.packets, static_cast<std::size_t>(delivered));
     EXPECT_EQ(recording.events.back().end.packetsLeftOut, leftOut.packets);
@@ -257,7 +279,9 @@ TEST_F(FieldRecordingTest, AFullBufferLeavesPacketsOutWithoutHoldingDelivery) {
     ASSERT_FALSE(noted.empty());
     EXPECT_EQ(noted.back()->leftOut.total, leftOut.packets);
     const std::string log = fileText(logPath);
-    EXPECT_NE(log.find("the recording's buffer is full: packets are left out"), std::string::npos);
+    EXPECT_NE(log.find("the recording's buffer is full: packets are left out"), std::string::npos)
+        << files() << recording.events.size() << " events, left out " << leftOut.packets << ", now "
+        << zv::record::leftOut().packets << ", packets " << packets.size();
     EXPECT_NE(log.find("closed; " + std::to_string(leftOut.packets) + " packets and 0 other"),
               std::string::npos)
         << log;
