@@ -165,13 +165,20 @@ void checkLog(const std::string& log, const std::optional<std::string>& fileName
             if (at == std::string::npos) fault("the capture trace without the file name: " + line);
             const std::string rest =
                 line.substr(at + 10, line.size() - (at + 10) - (cut ? cutMark.size() : 0));
+            // A long name is capped: whole escapes, then its length in bytes.
+            const std::string cappedEnd = "\"[cut, " + std::to_string(fileName->size()) + " bytes]";
+            const bool capped =
+                rest.size() >= cappedEnd.size() &&
+                rest.compare(rest.size() - cappedEnd.size(), cappedEnd.size(), cappedEnd) == 0;
+            const std::string shownName =
+                capped ? rest.substr(0, rest.size() - cappedEnd.size()) : rest;
             std::string expected;
-            bool matches = rest.empty();
+            bool matches = shownName.empty();
             for (const std::string& escape : escapes(*fileName)) {
                 expected += escape;
-                matches = matches || rest == expected;
+                matches = matches || shownName == expected;
             }
-            if (!cut) matches = rest == expected + '"';
+            if (!cut && !capped) matches = rest == expected + '"';
             if (!matches) fault("the traced file name is not the escaped name: " + line);
             nameSeen = true;
         }

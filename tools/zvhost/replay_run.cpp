@@ -1,12 +1,15 @@
 #include "tools/zvhost/replay_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "core/recording/recorded_events.h"
 #include "core/recording/recording_reader.h"
@@ -30,6 +33,9 @@ struct ExportStep {
         std::string bytes;
     };
     std::map<std::string, Arg> args;
+    // For a live close: the frames the recorded host had received from that
+    // stream by then.
+    std::uint64_t framesBefore = 0;
 
     std::int64_t number(const char* name) const {
         const auto found = args.find(name);
@@ -75,11 +81,31 @@ std::vector<ExportStep> exportSteps(const std::string& path, std::uint64_t& last
     std::vector<ExportStep> steps;
     std::vector<zv::recording::Argument> args;
     std::string ignored;
+    // A decoded open takes its port before the open's own record is written.
+    std::int64_t portTaken = -1;
+    std::map<std::int32_t, std::int64_t> streamOfPort;
+    std::map<std::int64_t, std::uint64_t> framesOfStream;
     eachRecord(path, ignored, [&](const zv::recording::Record& record) {
         lastUs = std::max(lastUs, record.timeUs);
+        const zv::recording::PayloadReader payload(record.payload, record.size);
+        if (static_cast<RecordKind>(record.kind) == RecordKind::vendorCall) {
+            zv::recording::VendorCall vendor;
+            if (decode(payload, vendor, args) && vendor.function == zv::sdk::getPortName &&
+                vendor.result != 0)
+                for (std::size_t i = 0; i < vendor.argCount; ++i)
+                    if (vendor.args[i].name == "givenPort") portTaken = vendor.args[i].signedValue;
+            return;
+        }
+        if (static_cast<RecordKind>(record.kind) == RecordKind::decodedFrame) {
+            zv::recording::DecodedFrame frame;
+            if (!decode(payload, frame)) return;
+            const auto use = streamOfPort.find(frame.port);
+            if (use != streamOfPort.end()) ++framesOfStream[use->second];
+            return;
+        }
         if (static_cast<RecordKind>(record.kind) != RecordKind::exportCall) return;
         zv::recording::ExportCall call;
-        if (!decode(zv::recording::PayloadReader(record.payload, record.size), call, args)) return;
+        if (!decode(payload, call, args)) return;
         ExportStep step;
         step.timeUs = record.timeUs;
         step.function = std::string(call.function);
@@ -92,12 +118,24 @@ std::vector<ExportStep> exportSteps(const std::string& path, std::uint64_t& last
             step.args.emplace(std::string(a.name),
                               ExportStep::Arg{a.kind, number, std::string(a.bytes)});
         }
+        if ((step.function == "net_realOpen" || step.function == "net_realOpenXlate") &&
+            step.result != 0 && portTaken >= 0)
+            streamOfPort[static_cast<std::int32_t>(portTaken)] = step.result;
+        if (step.function == "net_realClose") {
+            step.framesBefore = framesOfStream[step.number("stream")];
+            for (auto use = streamOfPort.begin(); use != streamOfPort.end();)
+                use = use->second == step.number("stream") ? streamOfPort.erase(use) : ++use;
+        }
+        portTaken = -1;
         steps.push_back(std::move(step));
     });
     return steps;
 }
 
-void ZV_STDCALL countFrame(const FrameDescriptor*, void*) {}
+// Each replayed live stream's frames, counted through the user value.
+void ZV_STDCALL countFrame(const FrameDescriptor*, void* user) {
+    if (user != nullptr) static_cast<std::atomic<std::uint64_t>*>(user)->fetch_add(1);
+}
 void ZV_STDCALL noDrawing(std::int32_t, void*, void*) {}
 
 // The live records the recorded host held, by the addresses it recorded,
@@ -130,7 +168,22 @@ public:
         open.clear();
     }
 
+    // The frame count a replayed live stream reports to; stays until the end.
+    std::atomic<std::uint64_t>* newCounter() {
+        counters.push_back(std::make_unique<std::atomic<std::uint64_t>>(0));
+        return counters.back().get();
+    }
+    void countWith(const void* given, std::atomic<std::uint64_t>* counter) {
+        if (given != nullptr) counterOf[given] = counter;
+    }
+    std::atomic<std::uint64_t>* counter(const void* given) const {
+        const auto found = counterOf.find(given);
+        return found != counterOf.end() ? found->second : nullptr;
+    }
+
 private:
+    std::vector<std::unique_ptr<std::atomic<std::uint64_t>>> counters;
+    std::map<const void*, std::atomic<std::uint64_t>*> counterOf;
     std::map<std::int64_t, void*> known;
     std::map<const void*, Kind> open;
 };
@@ -173,16 +226,27 @@ void runStep(const ExportStep& s, const PluginApi& p, Handles& handles, const st
                       s.number("length") != 0 ? &length : nullptr);
     } else if (f == "net_realOpen") {
         std::int32_t status = 0;
-        handles.keep(s.result,
-                     p.realOpen(login(), n32("channel"), 0, nullptr, callback(), 0,
-                                s.number("status") != 0 ? &status : nullptr, nullptr),
-                     Handles::live);
+        std::atomic<std::uint64_t>* frames = handles.newCounter();
+        void* given = p.realOpen(login(), n32("channel"), 0, nullptr, callback(), 0,
+                                 s.number("status") != 0 ? &status : nullptr, frames);
+        handles.keep(s.result, given, Handles::live);
+        handles.countWith(given, frames);
     } else if (f == "net_realOpenXlate") {
         handles.keep(s.result,
                      p.realOpenXlate(login(), n32("channel"), 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                      0, nullptr),
                      Handles::live);
     } else if (f == "net_realClose") {
+        // The recorded packets reach a busy machine later than they reached
+        // the site: the close waits (for a while) for the frames the recorded
+        // host had received, so that the comparison is of the recording, not
+        // of this machine's load.
+        if (const auto* frames = handles.counter(stream())) {
+            const auto waitEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (frames->load() + 1 < s.framesBefore &&
+                   std::chrono::steady_clock::now() < waitEnd)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         handles.closed(stream());
         p.realClose(stream());
     } else if (f == "net_realPtzControl") {
