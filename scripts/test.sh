@@ -11,14 +11,17 @@
 #   tsan          native build with TSan, its ctest                     25 s      2 min
 #   coverage      the product's line and branch coverage (coverage.sh)  25 s      2 min
 #   fuzz          each libFuzzer target for 30 s, the seed checks       40 s    2.5 min
-#   win32         32-bit Windows builds (clang: what ships; GCC), each  90 s      7 min
-#                 with its ctest under Wine
+#   win32         32-bit Windows build (clang: what ships), its ctest    90 s      8 min
+#                 under Wine; what ships built with GCC too
 #   soak          zvsoak under ASan (a minute clean, three with         9 min      9 min
 #                 faults, one with a field recording) and under Wine
 #                 (a minute each)
 #   second-build  what ships built again elsewhere, compared byte       15 s      1 min
 #                 for byte
-#   all                                                                ~13 min   ~28 min
+#   all                                                                ~13 min   ~30 min
+#
+#   win32-gcc     (only when named) the whole tree built with GCC, its
+#                 ctest under Wine                                      60 s      6 min
 #
 # Rough figures: whole runs took 654 s on 15 cores and about 22.5 minutes on
 # 2, shared out by stage runs at four jobs on a busy 15-core machine, which
@@ -38,6 +41,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 all_stages=(format native asan tsan coverage fuzz win32 soak second-build)
+# Stages that run only when named.
+extra_stages=(win32-gcc)
 jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 usage() {
@@ -71,8 +76,15 @@ stage_win32() {
   # shellcheck source=scripts/wine-env.sh
   source scripts/wine-env.sh
   ctest --preset win32 -j "$jobs"
-  # The same tree with GCC, which builds it too (what ships is clang's),
-  # in a Wine prefix of its own.
+  # What ships, built with GCC too (what ships is clang's), so that it stays
+  # free of warnings there; its tests run in the win32-gcc stage.
+  cmake --preset win32-gcc >/dev/null
+  cmake --build --preset win32-gcc --target zvPlugin zvhost HCNetSDK PlayCtrl
+}
+# The whole tree with GCC and its tests under Wine, in a Wine prefix of its
+# own: not in the default run, to keep the test command within half an hour
+# on two cores.
+stage_win32-gcc() {
   cmake --preset win32-gcc >/dev/null
   cmake --build --preset win32-gcc
   (export WINEPREFIX=$PWD/build/win32-gcc/wineprefix
@@ -98,9 +110,9 @@ for name in "$@"; do
     -h|--help) usage; exit 0 ;;
   esac
   known=0
-  for stage in "${all_stages[@]}"; do [ "$stage" = "$name" ] && known=1; done
+  for stage in "${all_stages[@]}" "${extra_stages[@]}"; do [ "$stage" = "$name" ] && known=1; done
   if [ $known -eq 0 ]; then
-    echo "test.sh: no stage $name (stages: ${all_stages[*]})" >&2
+    echo "test.sh: no stage $name (stages: ${all_stages[*]}; only when named: ${extra_stages[*]})" >&2
     exit 1
   fi
   stages+=("$name")
