@@ -46,6 +46,5 @@ extern "C" __declspec(dllexport) void controlUse() {
     }
     try {
         throw std::runtime_error("the control's own");
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }

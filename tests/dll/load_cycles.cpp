@@ -13,11 +13,12 @@
 // so many cycles and printed. Then a control DLL built the same way
 // (zvLoadControl.dll, none of the plug-in's code) is loaded, used and freed
 // as many times, so that what Wine's loader and the runtime keep of a cycle
-// shows apart from what the plug-in keeps. With the vendor DLLs kept, the
-// run passes when the indexes end where they started, the handles within a
-// few, and the plug-in's heap and working set grow no more than the
-// control's, by less than a leak of a small block a cycle would add. With
-// them freed too, only the indexes are judged: the stand-ins keep their
+// shows apart from what the plug-in keeps. The control passes when it keeps
+// its indexes, handles and heap. With the vendor DLLs kept, the plug-in
+// passes when its indexes end where they started, its handles within a few,
+// its heap grew by less than a leak of a small block a cycle would add, and
+// its working set by a few pages more than the control's. With them freed
+// too, only its indexes are judged: the stand-ins keep their
 // tables (and the locks' objects in them: the GCC build's stand-ins leave
 // two semaphores a cycle) for the life of the process by design, which a
 // real vendor library need not do. It ends with its own closing
@@ -39,9 +40,9 @@
 namespace {
 
 constexpr int warmUpCycles = 20;
-// The heap may settle by a few blocks (the stand-ins' tables, which stay
-// loaded) but not grow with the cycles: 480 cycles that each keep 17 bytes
-// exceed it.
+// The heap's busy bytes may settle by a few blocks (the stand-ins' tables,
+// which stay loaded) but not grow with the cycles: 480 cycles that each keep
+// 17 bytes exceed it.
 constexpr std::int64_t heapMargin = 8 * 1024;
 // The working set by a few pages (the heap's free lists, the loader's
 // caches) over what the control's grew.
@@ -243,12 +244,33 @@ int main(int argc, char** argv) {
     const Growth reference = growth(controlStart, controlEnd);
     printGrowth("the plug-in", measured, kept);
     printGrowth("the control", measured, reference);
-    const bool flat =
-        kept.lostIndexes <= 0 &&
-        (!keepVendor ||
-         (kept.gainedHandles <= handleMargin &&
-          kept.heapBusy - std::max<std::int64_t>(reference.heapBusy, 0) < heapMargin &&
-          kept.workingSet - std::max<std::int64_t>(reference.workingSet, 0) < workingSetMargin));
+    // Each figure that grew with the cycles, in words; none when flat. The
+    // control shares the plug-in's build and entry, so it is judged too: a
+    // fault of what both share would otherwise hide behind the comparison.
+    const std::int64_t pagesOver =
+        kept.workingSet - std::max<std::int64_t>(reference.workingSet, 0);
+    bool flat = true;
+    auto fault = [&flat](bool grew, const char* text, long long by, long long margin) {
+        if (!grew) return;
+        std::printf("%s %lld, allowed at most %lld\n", text, by, margin);
+        flat = false;
+    };
+    fault(kept.lostIndexes > 0, "the plug-in's cycles: TLS indexes lost", kept.lostIndexes, 0);
+    fault(reference.lostIndexes > 0, "the control's cycles: TLS indexes lost",
+          reference.lostIndexes, 0);
+    fault(reference.gainedHandles > handleMargin, "the control's cycles: handles gained",
+          reference.gainedHandles, handleMargin);
+    fault(reference.heapBusy >= heapMargin, "the control's cycles: heap busy bytes grown",
+          reference.heapBusy, heapMargin - 1);
+    if (keepVendor) {
+        fault(kept.gainedHandles > handleMargin, "the plug-in's cycles: handles gained",
+              kept.gainedHandles, handleMargin);
+        fault(kept.heapBusy >= heapMargin, "the plug-in's cycles: heap busy bytes grown",
+              kept.heapBusy, heapMargin - 1);
+        fault(pagesOver >= workingSetMargin,
+              "the plug-in's cycles: working-set bytes grown beyond the control's", pagesOver,
+              workingSetMargin - 1);
+    }
     if (!flat || !keepVendor) {
         std::printf("handles at the end: %s\n", soak::handleKinds().c_str());
         const soak::MemoryBreakdown c = soak::memoryBreakdown();
