@@ -1,32 +1,24 @@
 // The host tool's operating-system services on Windows (and under Wine).
 #include <windows.h>
 
-#include <cctype>
 #include <cstdio>
 #include <iostream>
 
-#include "tools/zvhost/deployment_check.h"
 #include "tools/zvhost/host_platform.h"
 #include "tools/zvhost/library_loader.h"
+#include "tools/zvhost/load_error.h"
 #include "tools/zvhost/pe_file.h"
 
 namespace zvhost {
 
 namespace {
 
-// The system's text of an error, its "%1" (the file, in texts such as
-// "Bad EXE format for %1.") filled in with the file concerned.
-std::string windowsErrorText(DWORD code, const std::string& file) {
+// The system's text of an error, its inserts (such as "%1") left as they are.
+std::string systemMessage(DWORD code) {
     char text[256] = {};
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                    text, sizeof(text) - 1, nullptr);
-    std::string result = "Windows error " + std::to_string(code) + ": " + text;
-    for (auto at = result.find("%1"); at != std::string::npos;
-         at = result.find("%1", at + file.size()))
-        result.replace(at, 2, file);
-    while (!result.empty() && std::isspace(static_cast<unsigned char>(result.back())) != 0)
-        result.pop_back();
-    return result;
+    return text;
 }
 
 // The folder of a file, without a closing separator unless it is a drive's root.
@@ -150,17 +142,16 @@ void* load(const std::string& path, LoadFailure& failure) {
     // the vendor DLLs it imports.
     HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module != nullptr) return module;
-    const DWORD code = GetLastError();
+    explainFailure(GetLastError(), path, failure);
+    return nullptr;
+}
+
+void explainFailure(std::uint32_t code, const std::string& path, LoadFailure& failure) {
     failure.problem = LoadProblem::other;
-    failure.systemText = windowsErrorText(code, path);
-    // A function or an image of the wrong kind: the files say which.
-    if (code == ERROR_PROC_NOT_FOUND || code == ERROR_BAD_EXE_FORMAT) {
-        for (const auto& finding : checkWindowsDeployment(path, laterSearchFolders(path)).findings)
-            if (finding.fault) failure.systemText += "\n" + finding.text;
-    }
+    failure.systemText = loadErrorText(code, systemMessage(code), path, laterSearchFolders(path));
     // Error 126 says only that some module was not found: the import tables
     // say which one.
-    if (code == ERROR_MOD_NOT_FOUND) {
+    if (code == windowsModuleNotFound) {
         ImportSearch search;
         search.folders = importSearchFolders(folderOf(path), search.systemCount);
         if (findMissingImport(path, search, 0, failure)) {
@@ -168,7 +159,6 @@ void* load(const std::string& path, LoadFailure& failure) {
             failure.searched = search.folders;
         }
     }
-    return nullptr;
 }
 
 void* symbol(void* handle, const char* name) {
