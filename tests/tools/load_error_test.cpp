@@ -122,7 +122,7 @@ TEST_F(LoadError, NamesTheFaultsOfTheFolderForMissingFunctionsAndBadImages) {
     for (std::size_t i = 0; i < cases().size(); ++i) {
         const Case& c = cases()[i];
         const std::string path = deploy(i);
-        EXPECT_EQ(loadErrorText(c.code, "Text of %1.\r\n", path, {}),
+        EXPECT_EQ(loadErrorText(c.code, "Text of %1.\r\n", path, loadErrorFaults(c.code, path, {})),
                   windowsErrorLine(c.code, "Text of %1.", path) + finding(c, path))
             << c.what;
     }

@@ -16,15 +16,21 @@ std::string windowsErrorLine(std::uint32_t code, const std::string& systemText,
     return line;
 }
 
-std::string loadErrorText(std::uint32_t code, const std::string& systemText,
-                          const std::string& pluginPath,
-                          const std::vector<std::string>& laterFolders) {
-    std::string text = windowsErrorLine(code, systemText, pluginPath);
+std::vector<std::string> loadErrorFaults(std::uint32_t code, const std::string& pluginPath,
+                                         const std::vector<std::string>& laterFolders) {
+    std::vector<std::string> faults;
     // The loader names neither the function nor the image; the files do.
-    if (code != windowsProcedureNotFound && code != windowsBadImage) return text;
+    if (code != windowsProcedureNotFound && code != windowsBadImage) return faults;
     for (const DeploymentFinding& finding :
          checkWindowsDeployment(pluginPath, laterFolders).findings)
-        if (finding.fault) text += "\n" + finding.text;
+        if (finding.fault) faults.push_back(finding.text);
+    return faults;
+}
+
+std::string loadErrorText(std::uint32_t code, const std::string& systemText,
+                          const std::string& pluginPath, const std::vector<std::string>& faults) {
+    std::string text = windowsErrorLine(code, systemText, pluginPath);
+    for (const std::string& fault : faults) text += "\n" + fault;
     return text;
 }
 

@@ -22,11 +22,16 @@ enum WindowsLoadError : std::uint32_t {
 std::string windowsErrorLine(std::uint32_t code, const std::string& systemText,
                              const std::string& file);
 
-// That line for a failed load of the plug-in at an absolute path and, for
-// errors 127 and 193, each fault of the deployment check on a line of its
-// own. laterFolders: as for checkWindowsDeployment.
+// The faults of the plug-in's folder that explain a failed load of the
+// plug-in at an absolute path: for errors 127 and 193 those the deployment
+// check finds, none for other errors. laterFolders: as for
+// checkWindowsDeployment.
+std::vector<std::string> loadErrorFaults(std::uint32_t code, const std::string& pluginPath,
+                                         const std::vector<std::string>& laterFolders);
+
+// The error's line for the plug-in at pluginPath, then each fault on a line
+// of its own.
 std::string loadErrorText(std::uint32_t code, const std::string& systemText,
-                          const std::string& pluginPath,
-                          const std::vector<std::string>& laterFolders);
+                          const std::string& pluginPath, const std::vector<std::string>& faults);
 
 }  // namespace zvhost
