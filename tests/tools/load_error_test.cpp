@@ -15,6 +15,9 @@
 #include "tools/zvhost/load_error.h"
 
 #ifdef _WIN32
+#include <iterator>
+
+#include "tools/zvhost/host_platform.h"
 #include "tools/zvhost/library_loader.h"
 #endif
 
@@ -165,6 +168,48 @@ TEST_F(LoadError, ARealLoadOfABadImageIsExplained) {
         loader::explainFailure(windowsBadImage, path, explained);
         EXPECT_EQ(failure.systemText, explained.systemText) << c.what;
     }
+}
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Windows refuses a DLL of the wrong kind that a vendor DLL imports from the
+// search path with 193, though the plug-in's folder is sound: the import
+// tables name it. The built files, the decoding library made to import a
+// DLL that only a folder on the PATH holds.
+TEST_F(LoadError, NamesAnImageOfTheWrongKindOnTheSearchPath) {
+    const fs::path built = programFolder();
+    const fs::path folder = runFolder() / "sound";
+    const fs::path other = runFolder() / "on-the-path";
+    fs::create_directories(folder);
+    fs::create_directories(other);
+    for (const char* name : {"zvPlugin.dll", "HCNetSDK.dll"})
+        fs::copy_file(built / name, folder / name);
+    std::string decoding = fileBytes(built / "PlayCtrl.dll");
+    const auto at = decoding.find("HCNetSDK.dll");
+    ASSERT_NE(at, std::string::npos);
+    decoding.replace(at, 12, "HCNetSDQ.dll");
+    writeFile(folder / "PlayCtrl.dll", decoding);
+    writeFile(other / "HCNetSDQ.dll", image64());
+
+    std::string path;
+    ASSERT_TRUE(environmentValue("PATH", path));
+    setEnvironmentValue("PATH", (other.string() + ";" + path).c_str());
+    LoadFailure failure;
+    const std::string plugin = (folder / "zvPlugin.dll").string();
+    loader::explainFailure(windowsBadImage, plugin, failure);
+    setEnvironmentValue("PATH", path.c_str());
+
+    const std::string expected = "\nHCNetSDQ.dll in " + other.string() + ", which " +
+                                 (folder / "PlayCtrl.dll").string() +
+                                 " imports, is a 64-bit (x86-64) image: a load takes the first "
+                                 "HCNetSDQ.dll on the search path; put its 32-bit (x86) release in "
+                                 "the plug-in's folder, which is searched first";
+    const std::string& text = failure.systemText;
+    ASSERT_GT(text.size(), expected.size()) << text;
+    EXPECT_EQ(text.substr(text.find('\n')), expected) << text;
 }
 #endif
 
