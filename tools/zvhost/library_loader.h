@@ -21,8 +21,8 @@ void* symbol(void* handle, const char* name);
 #ifdef _WIN32
 // Fills failure for a load of the plug-in at path that the loader refused
 // with this error code: the system's words and what the files tell of the
-// cause. What load does on failure, apart for tests: Wine's loader gives some
-// of these codes only on Windows.
+// cause. load calls it on failure; it stands apart so that tests can feed it
+// codes that Wine's loader never gives (127 for a missing function).
 void explainFailure(std::uint32_t code, const std::string& path, LoadFailure& failure);
 #endif
 
