@@ -18,6 +18,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import threading
 
 # What the GoogleTest listener of tests/support/test_main.cpp prints last.
@@ -44,11 +45,20 @@ def verdict(output, closing):
     return None
 
 
-def copy(source, sink, kept):
-    for chunk in iter(lambda: source.read1(65536), b""):
-        kept.append(chunk)
-        sink.write(chunk)
-        sink.flush()
+def copy(source, sink, kept, ended):
+    """Passes what the program writes to its file on as it comes, until the
+    program has ended and the file holds nothing more."""
+    while True:
+        finished = ended.is_set()
+        chunk = source.read(65536)
+        if chunk:
+            kept.append(chunk)
+            sink.write(chunk)
+            sink.flush()
+        elif finished:
+            return
+        else:
+            ended.wait(0.02)
 
 
 def main(argv):
@@ -60,19 +70,31 @@ def main(argv):
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
     if not command:
         parser.error("no program to run")
-    try:
-        process = subprocess.Popen([args.wine] + command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    except OSError as error:
-        print("wine_run: FAIL: %s cannot be started: %s" % (args.wine, error), file=sys.stderr)
-        return NOT_FINISHED
-    kept = {"out": [], "err": []}
-    copies = [threading.Thread(target=copy, args=(process.stdout, sys.stdout.buffer, kept["out"])),
-              threading.Thread(target=copy, args=(process.stderr, sys.stderr.buffer, kept["err"]))]
-    for thread in copies:
-        thread.start()
-    for thread in copies:
-        thread.join()
-    code = process.wait()
+    # The program's outputs go to files, not pipes: a wine that starts Wine's
+    # server hands it its outputs, and the server, which outlives the program
+    # by as long as any other program of the prefix runs, would hold a pipe
+    # open, so that waiting for its end would wait for the server.
+    with tempfile.TemporaryDirectory(prefix="wine_run-") as folder:
+        paths = [os.path.join(folder, name) for name in ("out", "err")]
+        with open(paths[0], "wb") as out, open(paths[1], "wb") as err:
+            try:
+                process = subprocess.Popen([args.wine] + command, stdout=out, stderr=err)
+            except OSError as error:
+                print("wine_run: FAIL: %s cannot be started: %s" % (args.wine, error), file=sys.stderr)
+                return NOT_FINISHED
+        kept = {"out": [], "err": []}
+        ended = threading.Event()
+        # Readers of their own, each with its own position in the file.
+        with open(paths[0], "rb", buffering=0) as out_reader, \
+                open(paths[1], "rb", buffering=0) as err_reader:
+            copies = [threading.Thread(target=copy, args=(out_reader, sys.stdout.buffer, kept["out"], ended)),
+                      threading.Thread(target=copy, args=(err_reader, sys.stderr.buffer, kept["err"], ended))]
+            for thread in copies:
+                thread.start()
+            code = process.wait()
+            ended.set()
+            for thread in copies:
+                thread.join()
     if code < 0:  # Wine itself ended by a signal
         code = 128 - code
     output = b"".join(kept["out"] + [b"\n"] + kept["err"]).decode("utf-8", "replace")
