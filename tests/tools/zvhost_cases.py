@@ -143,6 +143,13 @@ CASES = [
       r"the end of the range: the playback is complete",
       r"ok    net_archiveGetState\(\) -> 0", r"ok    net_archiveSetState\(\) -> 0",
       r"ok    net_archiveClose\(playback\) -> 0", r"Every step succeeded"], [("play.jpg", "jpeg")]),
+    # Every transport command refused: the run does not wait the --wait time
+    # for an end that a playback not resumed cannot reach.
+    ("playback", ["playback", DEVICE, "--wait", "600"],
+     dict(WITH_PASSWORD, ZVSIM_FAULT_KINDS="transport", ZVSIM_FAULT_RATE="1000000"), 7,
+     [r"FAIL  net_archivePlay\(playback\) -> 1: the vendor library refused the command\r?\n"
+      r"        not waiting for the end of the range: the playback was not resumed",
+      r"ok    net_archiveClose\(playback\) -> 0"], []),
     ("playback", ["playback", DEVICE, "--channel", "7"], WITH_PASSWORD, 6,
      [r"FAIL  net_archiveOpen.* -> null: the vendor library refused the playback"], []),
     ("playback", ["playback", DEVICE, "--from", "2024-03-01 10:00:00", "--to", "2024-03-01 09:00:00"],

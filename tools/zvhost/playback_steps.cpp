@@ -99,7 +99,11 @@ void HostSteps::capturePlayback(ZvStreamHandle* stream, const std::string& path)
 }
 
 void HostSteps::runToEnd(ZvStreamHandle* stream, TimeRange range, int waitSeconds) {
-    transport("net_archivePlay", api.archivePlay, stream);
+    if (!transport("net_archivePlay", api.archivePlay, stream)) {
+        // Not resumed, the playback stays where it stopped: no wait reaches the end.
+        report.detail("not waiting for the end of the range: the playback was not resumed");
+        return;
+    }
     const auto begin = StepClock::now();
     std::uint32_t now = 0;
     int readouts = 0;
