@@ -483,8 +483,12 @@ TEST(FieldLogTest, LinesOfHostThreadsStayTheirOwn) {
                 // One thread, one login: at error the login is known by its user id alone.
                 if (t.user.empty()) t.user = f[1];
                 EXPECT_EQ(f[1].str(), t.user) << line;
-                if (!t.login.empty()) EXPECT_EQ(t.user, userOfLogin[t.login]) << line;
-                if (std::string(level) == "trace") EXPECT_EQ(t.expect, "probed") << line;
+                if (!t.login.empty()) {
+                    EXPECT_EQ(t.user, userOfLogin[t.login]) << line;
+                }
+                if (std::string(level) == "trace") {
+                    EXPECT_EQ(t.expect, "probed") << line;
+                }
                 ++t.probed;
                 t.expect = "returned";
             } else if (body == "returned -1") {

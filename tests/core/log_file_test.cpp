@@ -328,7 +328,9 @@ TEST_F(LogFileTest, RepeatsCollapseOnlyWithinOneThread) {
     ASSERT_EQ(lines.size(), 7u);
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(lines[i].second, "error plug-in: the device does not answer") << i;
-        if (i > 0) EXPECT_NE(lines[i].first, lines[i - 1].first) << "lines " << i - 1 << ", " << i;
+        if (i > 0) {
+            EXPECT_NE(lines[i].first, lines[i - 1].first) << "lines " << i - 1 << ", " << i;
+        }
     }
     EXPECT_EQ(lines[6].first, lines[5].first);
     EXPECT_EQ(lines[6].second, "error plug-in: the line above came 1 more time, the last at TIME");
