@@ -8,6 +8,7 @@
 #
 #   bash scripts/soak.sh [MINUTES] [--target win32|native-asan|native]...
 #                        [--clean | --faults | --recording] [--seed N] [--rate PPM]
+#                        [--no-build]
 #
 # MINUTES defaults to 10. Without --target: win32 and native-asan; without
 # --clean, --faults or --recording: clean and faults. --seed replays a fault
@@ -18,6 +19,8 @@
 # with a field recording on (ZV_RECORD; build/soak/TARGET-recording, with the
 # recording soak.zvrec, about 1.8 MiB a stream-minute), which must read back
 # whole, with memory, handles and threads held to the same checks.
+# --no-build runs what is built already: for runs side by side, which must
+# not build in one folder at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -27,6 +30,7 @@ targets=()
 modes=()
 seed=""
 rate=""
+build_first=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --target) targets+=("$2"); shift 2 ;;
@@ -35,7 +39,8 @@ while [ $# -gt 0 ]; do
     --recording) modes+=(recording); shift ;;
     --seed) seed=$2; shift 2 ;;
     --rate) rate=$2; shift 2 ;;
-    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --no-build) build_first=0; shift ;;
+    -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     [0-9]*) minutes=$1; shift ;;
     *) echo "soak.sh: unknown argument $1 (see --help)" >&2; exit 1 ;;
   esac
@@ -64,6 +69,7 @@ fi
 
 build() {
   local preset=$1
+  [ $build_first -eq 1 ] || return 0
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target zvsoak
 }

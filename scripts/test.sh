@@ -13,9 +13,9 @@
 #   fuzz          each libFuzzer target for 30 s, the seed checks       40 s    2.5 min
 #   win32         32-bit Windows build (clang: what ships), its ctest    90 s      8 min
 #                 under Wine; what ships built with GCC too
-#   soak          zvsoak under ASan (a minute clean, three with         9 min      9 min
-#                 faults, one with a field recording) and under Wine
-#                 (a minute each)
+#   soak          zvsoak under ASan (a minute clean, three with         6 min      6 min
+#                 faults beside the others, one with a field
+#                 recording) and under Wine (a minute each)
 #   second-build  what ships built again elsewhere, compared byte       15 s      1 min
 #                 for byte
 #   all                                                                ~13 min   ~30 min
@@ -92,11 +92,25 @@ stage_win32-gcc() {
    source scripts/wine-env.sh
    ctest --preset win32-gcc -j "$jobs")
 }
+# The soak runs are mostly waiting (each keeps about half a core busy): the
+# three-minute fault run goes side by side with the others, built first.
 stage_soak() {
-  bash scripts/soak.sh 1 --target native-asan --clean
-  bash scripts/soak.sh 3 --target native-asan --faults
-  bash scripts/soak.sh 1 --target native-asan --recording
-  bash scripts/soak.sh 1 --target win32
+  bash scripts/setup.sh
+  local preset
+  for preset in native-asan win32; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" --target zvsoak
+  done
+  local faults_log=build/soak/faults-run.log status=0
+  mkdir -p build/soak
+  bash scripts/soak.sh 3 --target native-asan --faults --no-build >"$faults_log" 2>&1 &
+  local faults_run=$!
+  bash scripts/soak.sh 1 --target native-asan --clean --no-build || status=1
+  bash scripts/soak.sh 1 --target native-asan --recording --no-build || status=1
+  bash scripts/soak.sh 1 --target win32 --no-build || status=1
+  wait "$faults_run" || status=1
+  cat "$faults_log"
+  return $status
 }
 stage_second-build() {
   build_win32

@@ -207,6 +207,9 @@ SYNTHETIC = {
     "pe-net-random": ("HCNetSDK.dll", lambda: random.Random(2).randbytes(4096)),
     "pe-dec": ("PlayCtrl.dll", lambda: pe_image.image(exports=SYNTHETIC_DEC)),
     "pe-dec-64": ("PlayCtrl.dll", lambda: pe_image.image(machine=0x8664, pe32plus=True, exports=SYNTHETIC_DEC)),
+    # What the built decoding library is made to import instead ("dec-needs-x").
+    "pe-x-64": ("HCNetSDQ.dll", lambda: pe_image.image(machine=0x8664, pe32plus=True)),
+    "random-x": ("HCNetSDQ.dll", lambda: random.Random(3).randbytes(4096)),
 }
 PE_PLUGIN = "../plugin/zvPlugin.dll"
 CHECK = ["check", "--plugin", PE_PLUGIN]
@@ -325,6 +328,17 @@ DEPLOYMENT = [
            [r"is there, but \S*<sep>plugin<sep><dec>, which it loads, imports <x>, which was not found",
             r"Looked for <x> in:\r?\n    \S*<sep>plugin\r?\n"],
            layout=("plugin", "net", "dec-needs-x")),
+    # The same library found only on the search path, and of the wrong kind:
+    # the check of the plug-in's folder passes it, the load refuses it
+    # (Windows: error 193; Wine passes over it and says 126).
+    *[deploy("a library of the vendor library on the search path that is " + kind,
+             ["--plugin", PLUGIN, "login", DEVICE], 2,
+             [r"cannot use the plug-in \.\./plugin/<plugin>: Windows error \d+: .*\r?\n<x> in \S*<sep>other, which "
+              r"\S*<sep>plugin<sep><dec> imports, is " + words + r": a load takes the first <x> on the search path; "
+              r"put its 32-bit \(x86\) release in the plug-in's folder, which is searched first\r?$"],
+             layout=("plugin", "net", "dec-needs-x", "other:" + part), absent=[r"%1", r"net_init"], only="windows")
+      for kind, part, words in [("64-bit", "pe-x-64", r"a 64-bit \(x86-64\) image"),
+                                ("random bytes", "random-x", r"not a Windows DLL \(no PE image\)")]],
     deploy("relative plug-in path from another folder", ["--plugin", PLUGIN, "login", DEVICE], 0,
            [r"zvhost: plug-in (/|[A-Z]:\\)\S*<sep>plugin<sep><plugin>, all 27 exports resolved by name\r?\n"
             r"zvhost: plug-in version", r"Every step succeeded"], absent=[r"plug-in \S*\.\."]),

@@ -220,6 +220,11 @@ std::string imageVersionText(const std::string& path) {
     return image.load(path) ? image.versionText("ProductVersion") : std::string();
 }
 
+std::string imageKindFault(const std::string& path) {
+    PeFile image;
+    return image.load(path) ? kindFault(image) : "not a Windows DLL (no PE image)";
+}
+
 bool looksLikeWindowsImage(const std::string& path) {
     FileBytes file;
     std::uint32_t magic = 0;

@@ -33,6 +33,11 @@ DeploymentCheck checkWindowsDeployment(const std::string& pluginPath,
 // the file; empty when it is no image or has none.
 std::string imageVersionText(const std::string& path);
 
+// What keeps the file at a path from loading into a 32-bit process as a DLL
+// ("not a Windows DLL (no PE image)", "a 64-bit (x86-64) image", ...); empty
+// for a 32-bit x86 DLL.
+std::string imageKindFault(const std::string& path);
+
 // True when the file begins as a Windows image does ("MZ").
 bool looksLikeWindowsImage(const std::string& path);
 

@@ -1,32 +1,25 @@
 // The host tool's operating-system services on Windows (and under Wine).
 #include <windows.h>
 
-#include <cctype>
 #include <cstdio>
 #include <iostream>
 
 #include "tools/zvhost/deployment_check.h"
 #include "tools/zvhost/host_platform.h"
 #include "tools/zvhost/library_loader.h"
+#include "tools/zvhost/load_error.h"
 #include "tools/zvhost/pe_file.h"
 
 namespace zvhost {
 
 namespace {
 
-// The system's text of an error, its "%1" (the file, in texts such as
-// "Bad EXE format for %1.") filled in with the file concerned.
-std::string windowsErrorText(DWORD code, const std::string& file) {
+// The system's text of an error, its inserts (such as "%1") left as they are.
+std::string systemMessage(DWORD code) {
     char text[256] = {};
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                    text, sizeof(text) - 1, nullptr);
-    std::string result = "Windows error " + std::to_string(code) + ": " + text;
-    for (auto at = result.find("%1"); at != std::string::npos;
-         at = result.find("%1", at + file.size()))
-        result.replace(at, 2, file);
-    while (!result.empty() && std::isspace(static_cast<unsigned char>(result.back())) != 0)
-        result.pop_back();
-    return result;
+    return text;
 }
 
 // The folder of a file, without a closing separator unless it is a drive's root.
@@ -95,13 +88,16 @@ struct ImportSearch {
     std::vector<std::string> folders;
     std::size_t systemCount = 0;
     std::vector<std::string> visited;  // lower-case names already followed
+    std::string unusable;              // the image found of the wrong kind, when that is the fault
 };
 
-// Follows the imports of a DLL to the first one that no folder holds. The
+// Follows the imports of a DLL to the first one that no folder holds, or
+// whose first file on the search path is no 32-bit DLL: Windows refuses
+// that one (error 193), Wine passes over it and finds none (126). The
 // imports of DLLs found in the system's folders are the system's business
 // and are not followed.
-bool findMissingImport(const std::string& file, ImportSearch& search, int depth,
-                       LoadFailure& failure) {
+bool findImportFault(const std::string& file, ImportSearch& search, int depth,
+                     LoadFailure& failure) {
     PeFile image;
     std::vector<std::string> names;
     if (depth > 8 || !image.load(file) || !image.importedDlls(names)) return false;
@@ -123,9 +119,17 @@ bool findMissingImport(const std::string& file, ImportSearch& search, int depth,
             return true;
         }
         const bool systemOwn = where >= 1 && where <= search.systemCount;
-        if (!systemOwn &&
-            findMissingImport(joined(search.folders[where], name), search, depth + 1, failure))
+        if (systemOwn) continue;
+        const std::string found = joined(search.folders[where], name);
+        const std::string kind = imageKindFault(found);
+        if (!kind.empty()) {
+            search.unusable = name + " in " + search.folders[where] + ", which " + file +
+                              " imports, is " + kind + ": a load takes the first " + name +
+                              " on the search path; put its 32-bit (x86) release in the "
+                              "plug-in's folder, which is searched first";
             return true;
+        }
+        if (findImportFault(found, search, depth + 1, failure)) return true;
     }
     return false;
 }
@@ -150,25 +154,27 @@ void* load(const std::string& path, LoadFailure& failure) {
     // the vendor DLLs it imports.
     HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module != nullptr) return module;
-    const DWORD code = GetLastError();
-    failure.problem = LoadProblem::other;
-    failure.systemText = windowsErrorText(code, path);
-    // A function or an image of the wrong kind: the files say which.
-    if (code == ERROR_PROC_NOT_FOUND || code == ERROR_BAD_EXE_FORMAT) {
-        for (const auto& finding : checkWindowsDeployment(path, laterSearchFolders(path)).findings)
-            if (finding.fault) failure.systemText += "\n" + finding.text;
-    }
-    // Error 126 says only that some module was not found: the import tables
-    // say which one.
-    if (code == ERROR_MOD_NOT_FOUND) {
-        ImportSearch search;
-        search.folders = importSearchFolders(folderOf(path), search.systemCount);
-        if (findMissingImport(path, search, 0, failure)) {
-            failure.problem = LoadProblem::importMissing;
-            failure.searched = search.folders;
-        }
-    }
+    explainFailure(GetLastError(), path, failure);
     return nullptr;
+}
+
+void explainFailure(std::uint32_t code, const std::string& path, LoadFailure& failure) {
+    failure.problem = LoadProblem::other;
+    const std::vector<std::string> faults = loadErrorFaults(code, path, laterSearchFolders(path));
+    failure.systemText = loadErrorText(code, systemMessage(code), path, faults);
+    // Error 126 says only that some module was not found, and 193 with a
+    // sound folder that some image on the search path is of the wrong kind:
+    // the import tables say which one.
+    if (code != windowsModuleNotFound && (code != windowsBadImage || !faults.empty())) return;
+    ImportSearch search;
+    search.folders = importSearchFolders(folderOf(path), search.systemCount);
+    if (!findImportFault(path, search, 0, failure)) return;
+    if (!search.unusable.empty()) {
+        failure.systemText += "\n" + search.unusable;
+    } else if (code == windowsModuleNotFound) {
+        failure.problem = LoadProblem::importMissing;
+        failure.searched = search.folders;
+    }
 }
 
 void* symbol(void* handle, const char* name) {
