@@ -9,13 +9,17 @@
 // for the next thread; the index, the pool and the freeing thread's record
 // stay for good, and so do the lock of its keys (a contended one holds two
 // semaphores: GCC's thread_local takes a key) and libstdc++'s emergency pool
-// for exceptions. Each load and unload of a DLL would cost the host process
-// an index (of 1,088), two handles or more and some 20 KiB. This entry runs after the C runtime has
-// run every static destructor, so nothing of the DLL asks for them again.
+// for exceptions; the records of mutexes never destroyed (runtime_mutexes.cpp)
+// too. Each load and unload of a DLL would cost the host process an index (of
+// 1,088), two handles or more and some 20 KiB. This entry runs after the C
+// runtime has run every static destructor, so nothing of the DLL asks for
+// them again.
 #include <pthread.h>
 #include <windows.h>
 
 #include <cstdlib>
+
+#include "core/runtime_mutexes.h"
 
 namespace __gnu_cxx {
 // libstdc++'s own: frees the emergency pool for exceptions thrown without memory.
@@ -58,6 +62,8 @@ BOOL WINAPI zvDllEntry(HANDLE module, DWORD reason, LPVOID reserved) {
         std::free(reinterpret_cast<void*>(_pthread_key_dest));
         _pthread_key_dest = nullptr;
         __gnu_cxx::__freeres();
+        // Last: every lock above may have used a mutex.
+        zv::releaseRuntimeMutexes();
     }
     return result;
 }
