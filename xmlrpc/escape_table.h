@@ -35,29 +35,9 @@ inline bool isSpecial(char c) { return entitySlots.slot[static_cast<unsigned cha
 
 // Whether text holds none of the five escaped characters: one look-up a
 // byte over the whole text, without a branch a byte.
-inline bool escapeFree(std::string_view text) {
+constexpr bool escapeFree(std::string_view text) {
     unsigned found = 0;
     for (const char c : text) found |= entitySlots.slot[static_cast<unsigned char>(c)];
-    return found == 0;
-}
-
-// Whether some byte of the word lies in 0x20 to 0x3F, where all five
-// escaped characters lie (and letters do not).
-constexpr bool mayHoldSpecial(std::uint64_t word) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    const std::uint64_t banded = (word & (ones * 0xE0)) ^ (ones * 0x20);
-    // Some byte of banded is zero.
-    return ((banded - ones) & ~banded & (ones * 0x80)) != 0;
-}
-static_assert(!mayHoldSpecial(0x6E6F7A69746D6160u) && mayHoldSpecial(0x6161616161612661u),
-              "letters pass the filter, an ampersand does not");
-
-// Whether the eight bytes of a word hold none of the five (a zero byte is
-// none of them): letters are told by the filter alone.
-inline bool escapeFree(std::uint64_t bytes) {
-    if (!mayHoldSpecial(bytes)) return true;
-    unsigned found = 0;
-    for (int i = 0; i < 8; ++i) found |= entitySlots.slot[(bytes >> (8 * i)) & 0xFF];
     return found == 0;
 }
 

@@ -17,9 +17,12 @@ int RpcValue::MemberTable::compareNames(const Name& held, std::string_view name,
 }
 
 RpcValue::MemberTable::~MemberTable() {
-    if (large == nullptr) return;
-    for (std::size_t i = 0; i < count; ++i)
-        if (!large->index[i].first) large->index[i].value->~RpcValue();
+    if (large == nullptr) {
+        for (std::size_t i = 0; i < count; ++i) firstValue(i).~RpcValue();
+        return;
+    }
+    // The first values among them too: every entry's value was made.
+    for (std::size_t i = 0; i < count; ++i) large->index[i].value->~RpcValue();
     delete large;
 }
 
@@ -28,7 +31,7 @@ void RpcValue::MemberTable::copyMembers(const MemberTable& other) {
     // copy fails is left empty; the caller then drops the whole table.
     other.forEach([this](const Name& name, const RpcValue& value) {
         char buffer[shortName];
-        member(MemberName(name.bytes(buffer), name.key)) = value;
+        member(MemberName(name.bytes(buffer), name.key, name.plain)) = value;
     });
 }
 
@@ -67,11 +70,10 @@ RpcValue& RpcValue::MemberTable::memberInLarge(const MemberName& wanted) {
         throw;
     }
     auto* value = new (slot) RpcValue();
-    const bool plain = name.size() <= shortName ? escapeFree(key) : escapeFree(name);
+    const bool plain = wanted.plain;
     Entry* index = large->index;
     std::memmove(index + low + 1, index + low, (count - low) * sizeof(Entry));
-    new (index + low)
-        Entry{key, value, held, static_cast<std::uint32_t>(name.size()), plain, false};
+    new (index + low) Entry{key, value, held, static_cast<std::uint32_t>(name.size()), plain};
     ++count;
     return *value;
 }
@@ -84,8 +86,8 @@ void RpcValue::MemberTable::becomeLarge() {
         static_cast<Entry*>(made->storage.allocate(capacity * sizeof(Entry), alignof(Entry)));
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned info = firstInfo[i];
-        new (index + i) Entry{firstKeys[i],    &firstValues[firstOrder[i]], nullptr,
-                              info & sizeBits, (info & escapedBit) == 0,    true};
+        new (index + i) Entry{firstKeys[i], &firstValue(firstOrder[i]), nullptr, info & sizeBits,
+                              (info & escapedBit) == 0};
     }
     made->index = index;
     made->capacity = capacity;

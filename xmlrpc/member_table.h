@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "xmlrpc/escape_table.h"
@@ -63,15 +64,15 @@ public:
             // A name that sorts after every member goes at the end, without
             // a search: a row given in name order is built that way.
             if (count == 0 || sortsBefore(count - 1, key, size)) {
-                if (count < firstMembers) return addFirst(count, key, size);
+                if (count < firstMembers) return addFirst(count, key, size, wanted.plain);
                 return memberInLarge(wanted);
             }
             std::size_t i = 0;
             while (i < count && firstKeys[i] < key) ++i;
             while (i < count && firstKeys[i] == key && (firstInfo[i] & sizeBits) < size) ++i;
             if (i < count && firstKeys[i] == key && (firstInfo[i] & sizeBits) == size)
-                return firstValues[firstOrder[i]];
-            if (count < firstMembers) return addFirst(i, key, size);
+                return firstValue(firstOrder[i]);
+            if (count < firstMembers) return addFirst(i, key, size, wanted.plain);
         }
         return memberInLarge(wanted);
     }
@@ -97,20 +98,21 @@ public:
     // again around every write.
     template <typename State, typename Visit>
     State fold(State state, Visit&& visit) const {
-        // One call of visit, so that it is made inline.
-        for (std::size_t i = 0; i < count; ++i) {
-            Name name;
-            const RpcValue* value;
-            if (large == nullptr) {
+        // A loop for each form of the index, so that neither asks which form
+        // it walks at every member.
+        if (large == nullptr) {
+            for (std::size_t i = 0; i < count; ++i) {
                 const unsigned info = firstInfo[i];
-                name = Name{firstKeys[i], nullptr, info & sizeBits, (info & escapedBit) == 0};
-                value = &firstValues[firstOrder[i]];
-            } else {
-                const Entry& entry = large->index[i];
-                name = Name{entry.key, entry.held, entry.size, entry.plain};
-                value = entry.value;
+                state = visit(
+                    state, Name{firstKeys[i], nullptr, info & sizeBits, (info & escapedBit) == 0},
+                    firstValue(firstOrder[i]));
             }
-            state = visit(state, name, *value);
+            return state;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const Entry& entry = large->index[i];
+            state =
+                visit(state, Name{entry.key, entry.held, entry.size, entry.plain}, *entry.value);
         }
         return state;
     }
@@ -129,7 +131,6 @@ private:
         const char* held;  // as in Name
         std::uint32_t size;
         bool plain;
-        bool first;  // the value is one of firstValues
     };
     struct Large {
         MemberStorage storage{nullptr, 0};
@@ -143,11 +144,13 @@ private:
         return firstKeys[i] < key || (firstKeys[i] == key && (firstInfo[i] & sizeBits) < size);
     }
     // Enters a short name of that key and size at position in the first
-    // block's index, with the next free value.
-    RpcValue& addFirst(std::size_t position, std::uint64_t key, std::uint8_t size) {
+    // block's index, with the next free value. Always inline, as member():
+    // clang would make it a call of its own.
+    [[gnu::always_inline]] RpcValue& addFirst(std::size_t position, std::uint64_t key,
+                                              std::uint8_t size, bool plain) {
         // count is read once: each byte stored into the index may alias it.
         const std::size_t last = count;
-        const auto info = static_cast<std::uint8_t>(size | (escapeFree(key) ? 0 : escapedBit));
+        const auto info = static_cast<std::uint8_t>(size | (plain ? 0 : escapedBit));
         if (position == last) {
             // The usual case: a row given in name order.
             firstKeys[last] = key;
@@ -175,8 +178,12 @@ private:
             firstOrder[last] = carriedSlot;
         }
         count = last + 1;
-        return firstValues[last];
+        // Made here, the only place a first value is made: a table's
+        // unused slots cost nothing.
+        return *new (&firstSlots[last].value) RpcValue();
     }
+    RpcValue& firstValue(std::size_t slot) { return firstSlots[slot].value; }
+    const RpcValue& firstValue(std::size_t slot) const { return firstSlots[slot].value; }
     // member() once the first block does not serve: makes the large part
     // when there is none yet.
     RpcValue& memberInLarge(const MemberName& wanted);
@@ -192,7 +199,15 @@ private:
     std::uint8_t firstOrder[firstMembers];
     std::uint8_t firstInfo[firstMembers];
     std::uint64_t firstKeys[firstMembers];
-    RpcValue firstValues[firstMembers];
+    // The first values, each made when its member is added (addFirst) and
+    // destroyed with the table: the first count slots hold values, or, once
+    // the large part is made, those made before it (its index names them).
+    union FirstSlot {
+        FirstSlot() noexcept {}
+        ~FirstSlot() {}
+        RpcValue value;
+    };
+    FirstSlot firstSlots[firstMembers];
     Large* large = nullptr;
 };
 

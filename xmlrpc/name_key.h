@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "xmlrpc/escape_table.h"
+
 namespace XmlRpc {
 
 // Four bytes read as a big-endian number (one load and a byte swap).
@@ -36,15 +38,19 @@ constexpr std::uint64_t nameKey(std::string_view name) {
            byte(size - 1) << (56 - 8 * (size - 1));
 }
 
-// A member name with its key, made at compile time for a name known there:
-// whether a call of nameKey is folded to a constant is up to the compiler's
-// inliner (clang calls it), and rows ask for the same names again and again.
+// A member name with its key and whether it is written as it is, made at
+// compile time for a name known there: whether a call of nameKey is folded
+// to a constant is up to the compiler's inliner (clang calls it), and rows
+// ask for the same names again and again.
 struct MemberName {
     std::string_view text;
     std::uint64_t key;
-    constexpr explicit MemberName(std::string_view name) : text(name), key(nameKey(name)) {}
-    // A name whose key is known already.
-    constexpr MemberName(std::string_view name, std::uint64_t nameKey) : text(name), key(nameKey) {}
+    bool plain;  // none of its bytes is escaped
+    constexpr explicit MemberName(std::string_view name)
+        : text(name), key(nameKey(name)), plain(escapeFree(name)) {}
+    // A name whose key and escapes are known already.
+    constexpr MemberName(std::string_view name, std::uint64_t nameKey, bool isPlain)
+        : text(name), key(nameKey), plain(isPlain) {}
 };
 
 // The bytes of a key in memory order: stored as they are, they give the

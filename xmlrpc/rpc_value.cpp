@@ -45,6 +45,11 @@ void RpcValue::takeText(std::string_view text) {
     kind = TypeString;
 }
 
+void RpcValue::replaceOwnedByText(std::string_view text) {
+    // The text may lie in what this value owns: copied first.
+    *this = RpcValue(text);
+}
+
 RpcValue::RpcValue(const RpcValue& other) : RpcValue() { copyFrom(other); }
 
 RpcValue& RpcValue::operator=(const RpcValue& other) {

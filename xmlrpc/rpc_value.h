@@ -136,8 +136,7 @@ public:
     // When memory runs out the value is left as it was.
     void setText(std::string_view text) {
         if (ownsPayload()) {
-            // The text may lie in what this value owns: copied first.
-            *this = RpcValue(text);
+            replaceOwnedByText(text);
         } else if (text.size() <= inlineTextBytes) {
             takeShortText(text);
         } else {
@@ -244,6 +243,10 @@ private:
     void releaseOwned() noexcept;
     // Makes this empty value a text holding a copy of the bytes.
     void takeText(std::string_view text);
+    // setText() over a value that owns a payload. Apart, so that the value
+    // it builds is in no frame of setText(): a local record holding an
+    // array gives its function clang's stack guard.
+    void replaceOwnedByText(std::string_view text);
     // The same for a text of at most inlineTextBytes.
     void takeShortText(std::string_view text) {
         copyFew(body, text.data(), text.size());

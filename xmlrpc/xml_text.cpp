@@ -370,17 +370,21 @@ private:
                sizeOf(valueClose);
     }
 
-    // The size of a name that holds escaped bytes, once escaped.
-    [[gnu::noinline]] static Count escapedNameLength(Name name) {
+    // The size of a name that holds escaped bytes, once escaped. The name
+    // comes in its fields, in registers: a Name passed whole would be built
+    // in memory at every member, as clang does, on the way to this rare call.
+    [[gnu::noinline]] static Count escapedNameLength(std::uint64_t key, const char* held,
+                                                     std::size_t size) {
         char buffer[MemberTable::shortName];
-        return escapedLength(name.bytes(buffer));
+        return escapedLength(Name{key, held, size, false}.bytes(buffer));
     }
 
     // Writes a name that holds escaped bytes, escaped as a text is: straight
     // into the struct's text, not through escapeXml.
-    [[gnu::noinline]] static char* putEscapedName(char* at, Name name) {
+    [[gnu::noinline]] static char* putEscapedName(char* at, std::uint64_t key, const char* held,
+                                                  std::size_t size) {
         char buffer[MemberTable::shortName];
-        return putEscaped(at, name.bytes(buffer));
+        return putEscaped(at, Name{key, held, size, false}.bytes(buffer));
     }
 
     static Count structLength(const MemberTable& members) {
@@ -390,7 +394,9 @@ private:
         return members.fold(
             ends, [](Count length, const Name& name,
                      const RpcValue& value) __attribute__((always_inline)) {
-                length += memberPieces + (name.plain ? name.size : escapedNameLength(name));
+                length +=
+                    memberPieces +
+                    (name.plain ? name.size : escapedNameLength(name.key, name.held, name.size));
                 switch (value.type()) {
                 case TypeInt: return length + intLength(value);
                 case TypeString: return length + textLength(value);
@@ -400,7 +406,7 @@ private:
     }
 
     static char* putName(char* at, const Name& name) {
-        if (!name.plain) return putEscapedName(at, name);
+        if (!name.plain) return putEscapedName(at, name.key, name.held, name.size);
         if (name.held != nullptr) {
             std::memcpy(at, name.held, name.size);
             return at + name.size;

@@ -156,7 +156,12 @@ TEST(RpcValueTest, ManyMembersKeepOrderAndPlaces) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         RpcValue& member = value.member(names[i]);
         if (member.type() == RpcValue::TypeInvalid) {
-            member = static_cast<std::int32_t>(i);
+            // Texts held on the heap among them, in the first slots too,
+            // which the struct must free with the rest.
+            if (i % 2 == 0)
+                member = static_cast<std::int32_t>(i);
+            else
+                member = "a text too long for the value " + std::to_string(i);
             places.emplace_back(names[i], &member);
         }
     }
