@@ -1,7 +1,7 @@
 // The catalogue through plug-in DLLs side by side, for the 32-bit product
 // under Wine:
 //
-//   bench_catalogue_dll LABEL=PATH [LABEL=PATH] [--seconds=S]
+//   bench_catalogue_dll LABEL=PATH [LABEL=PATH] [--seconds=S] [--same-tree]
 //
 // Loads each DLL by its path (the stand-ins come from this program's own
 // folder, so every DLL reaches the same ones), logs in to the same scripted
@@ -9,7 +9,9 @@
 // handle's value in it), and times net_deviceQuery at 1, 256, 4,096 and 65,790
 // rows in interleaved rounds: each round calls every DLL once, and the order
 // alternates from round to round. Prints a table of rows/s, the first DLL's
-// over the second's, and the spread of single calls.
+// over the second's, and the spread of single calls. --same-tree: the two
+// DLLs are one tree built two ways, and the goal is that the first loses no
+// speed at any size (not that it is faster than an older release).
 #include <windows.h>
 
 #include <algorithm>
@@ -75,25 +77,32 @@ std::string milliseconds(double shortest, double longest) {
     return text;
 }
 
+int usage(const char* program) {
+    std::fprintf(stderr, "usage: %s LABEL=PATH [LABEL=PATH] [--seconds=S] [--same-tree]\n",
+                 program);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<Plugin> plugins;
     double secondsPerSize = 2.0;  // per DLL, at least
+    bool sameTree = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.rfind("--seconds=", 0) == 0) {
             secondsPerSize = std::atof(argument.c_str() + 10);
+        } else if (argument == "--same-tree") {
+            sameTree = true;
         } else if (Plugin plugin; takeLabelledPath(argument, plugin)) {
             plugins.push_back(plugin);
         } else {
-            std::fprintf(stderr, "usage: %s LABEL=PATH [LABEL=PATH] [--seconds=S]\n", argv[0]);
-            return 2;
+            return usage(argv[0]);
         }
     }
     if (plugins.empty() || plugins.size() > 2) {
-        std::fprintf(stderr, "usage: %s LABEL=PATH [LABEL=PATH] [--seconds=S]\n", argv[0]);
-        return 2;
+        return usage(argv[0]);
     }
 
     zvsim_startScript();
@@ -195,14 +204,24 @@ int main(int argc, char** argv) {
     std::printf("\n");
     if (plugins.size() == 2) {
         const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
-        const bool faster = rowsPerSecond(plugins[0], 1) >= 2.5 * rowsPerSecond(plugins[1], 1) &&
-                            rowsPerSecond(plugins[0], 3) >= 2.5 * rowsPerSecond(plugins[1], 3);
         const bool flat = rowsPerSecond(plugins[0], 3) >= 0.85 * rowsPerSecond(plugins[0], 1);
-        std::printf(
-            "\nGoals: %s >= 2.5 x %s at 256 and 65,790 rows: %s; %s at 65,790 >= 0.85 x "
-            "at 256: %s\n",
-            plugins[0].label.c_str(), plugins[1].label.c_str(), verdict(faster),
-            plugins[0].label.c_str(), verdict(flat));
+        std::string first;
+        if (sameTree) {
+            bool noLoss = true;
+            for (std::size_t size = 0; size < std::size(sizes); ++size)
+                noLoss =
+                    noLoss && rowsPerSecond(plugins[0], size) >= rowsPerSecond(plugins[1], size);
+            first = plugins[0].label + " >= 1.00 x " + plugins[1].label +
+                    " at every size: " + verdict(noLoss);
+        } else {
+            const bool faster =
+                rowsPerSecond(plugins[0], 1) >= 2.5 * rowsPerSecond(plugins[1], 1) &&
+                rowsPerSecond(plugins[0], 3) >= 2.5 * rowsPerSecond(plugins[1], 3);
+            first = plugins[0].label + " >= 2.5 x " + plugins[1].label +
+                    " at 256 and 65,790 rows: " + verdict(faster);
+        }
+        std::printf("\nGoals: %s; %s at 65,790 >= 0.85 x at 256: %s\n", first.c_str(),
+                    plugins[0].label.c_str(), verdict(flat));
     }
     return 0;
 }

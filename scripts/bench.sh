@@ -91,7 +91,7 @@ run_bench() {
   (cd "$windows" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d" \
     python3 "$wine_run" --closing 'Goals: .*' -- bench_catalogue_dll.exe "$@")
 }
-compiler_table=$(run_bench "clang=$new_dll" "gcc=$gcc_dll")
+compiler_table=$(run_bench --same-tree "clang=$new_dll" "gcc=$gcc_dll")
 table=$(run_bench "new=$new_dll" "$baseline_commit=$old_dll")
 # The log stays off for the exports' costs, whatever the caller's environment.
 exports=$(cd "$windows" && env -u ZV_LOG -u ZV_LOG_FILE -u ZV_LOG_MAX_KB \
