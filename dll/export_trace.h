@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <new>
 #include <type_traits>
 
 #include "core/log/call_args.h"
@@ -33,7 +34,8 @@ public:
     void called(std::initializer_list<log::Arg> args) const noexcept {
         if (recorded)
             for (const log::Arg& arg : args)
-                if (argCount < largestArgCount) calledWith[argCount++] = arg;
+                if (argCount < largestArgCount)
+                    new (calledWith + argCount++ * sizeof(log::Arg)) log::Arg(arg);
         if (level >= log::LogLevel::trace) log::trace() << "called with " << args;
     }
     void called() const noexcept {
@@ -62,26 +64,35 @@ public:
 
     // For an export that returns nothing.
     void done() const noexcept {
-        if (recorded) record::exportCall(exportName, calledWith, argCount, {}, 0);
+        if (recorded) record::exportCall(exportName, calledArgs(), argCount, {}, 0);
         if (level >= log::LogLevel::trace) log::trace() << "returned";
     }
 
 private:
     static constexpr std::size_t largestArgCount = 8;
+    static_assert(std::is_trivially_destructible_v<log::Arg> &&
+                      std::is_trivially_copyable_v<log::Arg>,
+                  "kept arguments are never destroyed");
 
     // A text result goes with the arguments, a pointer as its value.
     template <typename Result>
     void recordCall(Result value, std::initializer_list<log::Arg> written) const noexcept {
         if constexpr (std::is_same_v<Result, const char*>) {
             static_cast<void>(written);
-            record::exportCall(exportName, calledWith, argCount, {{"returned", value}}, 0);
+            record::exportCall(exportName, calledArgs(), argCount, {{"returned", value}}, 0);
         } else if constexpr (std::is_pointer_v<Result> || std::is_null_pointer_v<Result>) {
-            record::exportCall(exportName, calledWith, argCount, written,
+            record::exportCall(exportName, calledArgs(), argCount, written,
                                static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(value)));
         } else {
-            record::exportCall(exportName, calledWith, argCount, written,
+            record::exportCall(exportName, calledArgs(), argCount, written,
                                static_cast<std::int64_t>(value));
         }
+    }
+
+    // The arguments called() kept: made only while recording, so that an
+    // export that records nothing fills no argument slots.
+    const log::Arg* calledArgs() const noexcept {
+        return std::launder(reinterpret_cast<const log::Arg*>(calledWith));
     }
 
     const log::LogLevel level;
@@ -89,7 +100,7 @@ private:
     const char* const exportName;
     const bool recorded;
     // Kept by called(), which the exports' const trace calls.
-    mutable log::Arg calledWith[largestArgCount];
+    alignas(log::Arg) mutable unsigned char calledWith[largestArgCount * sizeof(log::Arg)];
     mutable std::size_t argCount = 0;
 };
 

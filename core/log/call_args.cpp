@@ -4,33 +4,6 @@
 
 namespace zv::log {
 
-Arg Arg::secret(const char* argName) { return Arg(argName, Kind::secret); }
-
-Arg Arg::deviceAddress(const char* argName, const char* address) {
-    Arg arg(argName, Kind::deviceAddress);
-    arg.text = address;
-    return arg;
-}
-
-Arg Arg::fields(const char* argName, const void* record, Fields fields, std::size_t size,
-                RecordUse use, SecretBytes secret) {
-    Arg arg(argName, Kind::fields);
-    arg.record = record;
-    arg.recordFields = fields;
-    arg.size = size;
-    arg.use = use;
-    arg.secretPart = secret;
-    return arg;
-}
-
-Arg Arg::buffer(const char* argName, const void* bytes, std::size_t size, RecordUse use) {
-    Arg arg(argName, Kind::buffer);
-    arg.record = bytes;
-    arg.size = size;
-    arg.use = use;
-    return arg;
-}
-
 void Arg::appendTo(LineText& line) const {
     line.text(name).text("=");
     switch (kind) {

@@ -67,15 +67,34 @@ public:
     // its address as a const void*.
     Arg(const char* argName, char* buffer) = delete;
 
+    // Inline, as every vendor call that is logged or recorded forms them.
     // The mask in place of the value.
-    static Arg secret(const char* argName);
+    static Arg secret(const char* argName) { return Arg(argName, Kind::secret); }
     // A device address: its scheme, host and port (core/log/address_text.h).
-    static Arg deviceAddress(const char* argName, const char* address);
+    static Arg deviceAddress(const char* argName, const char* address) {
+        Arg arg(argName, Kind::deviceAddress);
+        arg.text = address;
+        return arg;
+    }
     // {field=value, ...}, or null for no record; `size` bytes long.
     static Arg fields(const char* argName, const void* record, Fields fields, std::size_t size,
-                      RecordUse use = RecordUse::passed, SecretBytes secret = {});
+                      RecordUse use = RecordUse::passed, SecretBytes secret = {}) {
+        Arg arg(argName, Kind::fields);
+        arg.record = record;
+        arg.recordFields = fields;
+        arg.size = size;
+        arg.use = use;
+        arg.secretPart = secret;
+        return arg;
+    }
     // Bytes the log shows by their address only.
-    static Arg buffer(const char* argName, const void* bytes, std::size_t size, RecordUse use);
+    static Arg buffer(const char* argName, const void* bytes, std::size_t size, RecordUse use) {
+        Arg arg(argName, Kind::buffer);
+        arg.record = bytes;
+        arg.size = size;
+        arg.use = use;
+        return arg;
+    }
 
     void appendTo(LineText& line) const;
 

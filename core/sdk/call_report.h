@@ -26,6 +26,20 @@ void reportCall(VendorLibrary library, const char* function, std::initializer_li
                 const char* consequence, bool logging, bool recording) noexcept;
 }  // namespace detail
 
+// Whether a call with this outcome is logged or recorded at all.
+inline bool reported(bool refused) noexcept {
+    return log::enabled(refused ? log::LogLevel::error : log::LogLevel::trace) ||
+           record::recording();
+}
+
+// A wrapper's report of its call, with the arguments formed only when the
+// call is logged or recorded: the calls cost nothing more otherwise.
+#define ZV_REPORTED(logged, call, refused, ...)                                   \
+    do {                                                                          \
+        const bool zvRefused = (refused);                                         \
+        if (::zv::sdk::reported(zvRefused)) logged(call, zvRefused, __VA_ARGS__); \
+    } while (false)
+
 // `refused` says whether the result is a refusal, the consequence (if any)
 // what the plug-in does about it.
 template <typename Result>

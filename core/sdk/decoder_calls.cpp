@@ -18,49 +18,49 @@ void logged(const sdk::Called<Result>& call, bool refused, std::initializer_list
 Bool getPort(std::int32_t& port, const char* consequence) {
     const auto given = ZV_VENDOR(PlayM4_GetPort)(&port);
     // The answer is not consulted: a port was given exactly when one was written.
-    logged(given, port == noPort, {{"givenPort", port}}, consequence);
+    ZV_REPORTED(logged, given, port == noPort, {{"givenPort", port}}, consequence);
     return given.result;
 }
 
 Bool setStreamOpenMode(std::int32_t port, std::uint32_t mode) {
     const auto set = ZV_VENDOR(PlayM4_SetStreamOpenMode)(port, mode);
-    logged(set, set.result == 0, {{"port", port}, {"mode", mode}});
+    ZV_REPORTED(logged, set, set.result == 0, {{"port", port}, {"mode", mode}});
     return set.result;
 }
 
 Bool openStream(std::int32_t port, std::uint8_t* header, std::uint32_t headerSize,
                 std::uint32_t bufferSize, const char* consequence) {
     const auto opened = ZV_VENDOR(PlayM4_OpenStream)(port, header, headerSize, bufferSize);
-    logged(opened, opened.result == 0,
-           {{"port", port},
-            log::Arg::buffer("header", header, headerSize, log::RecordUse::passed),
-            {"headerSize", headerSize},
-            {"bufferSize", bufferSize}},
-           consequence);
+    ZV_REPORTED(logged, opened, opened.result == 0,
+                {{"port", port},
+                 log::Arg::buffer("header", header, headerSize, log::RecordUse::passed),
+                 {"headerSize", headerSize},
+                 {"bufferSize", bufferSize}},
+                consequence);
     return opened.result;
 }
 
 Bool setDecodeCallbackStreams(std::int32_t port, std::uint32_t streams) {
     const auto chosen = ZV_VENDOR(PlayM4_SetDecCBStream)(port, streams);
-    logged(chosen, chosen.result == 0, {{"port", port}, {"streams", streams}});
+    ZV_REPORTED(logged, chosen, chosen.result == 0, {{"port", port}, {"streams", streams}});
     return chosen.result;
 }
 
 Bool setDecodeCallback(std::int32_t port, DecodeCallback callback, void* user,
                        const char* consequence) {
     const auto registered = ZV_VENDOR(PlayM4_SetDecCallBackMend)(port, callback, user);
-    logged(registered, registered.result == 0,
-           {{"port", port},
-            {"callback", log::codeAddress(callback)},
-            {"user", static_cast<const void*>(user)}},
-           consequence);
+    ZV_REPORTED(logged, registered, registered.result == 0,
+                {{"port", port},
+                 {"callback", log::codeAddress(callback)},
+                 {"user", static_cast<const void*>(user)}},
+                consequence);
     return registered.result;
 }
 
 Bool play(std::int32_t port, void* window) {
     const auto playing = ZV_VENDOR(PlayM4_Play)(port, window);
-    logged(playing, playing.result == 0,
-           {{"port", port}, {"window", static_cast<const void*>(window)}});
+    ZV_REPORTED(logged, playing, playing.result == 0,
+                {{"port", port}, {"window", static_cast<const void*>(window)}});
     return playing.result;
 }
 
@@ -70,19 +70,19 @@ Bool inputData(std::int32_t port, std::uint8_t* data, std::uint32_t size) noexce
 
 Bool stop(std::int32_t port) {
     const auto stopped = ZV_VENDOR(PlayM4_Stop)(port);
-    logged(stopped, stopped.result == 0, {{"port", port}});
+    ZV_REPORTED(logged, stopped, stopped.result == 0, {{"port", port}});
     return stopped.result;
 }
 
 Bool closeStream(std::int32_t port) {
     const auto closed = ZV_VENDOR(PlayM4_CloseStream)(port);
-    logged(closed, closed.result == 0, {{"port", port}});
+    ZV_REPORTED(logged, closed, closed.result == 0, {{"port", port}});
     return closed.result;
 }
 
 Bool freePort(std::int32_t port) {
     const auto freed = ZV_VENDOR(PlayM4_FreePort)(port);
-    logged(freed, freed.result == 0, {{"port", port}});
+    ZV_REPORTED(logged, freed, freed.result == 0, {{"port", port}});
     return freed.result;
 }
 
