@@ -4,31 +4,29 @@
 #
 #   bash scripts/test.sh [STAGE...]
 #
-#   stage         what runs                                          15 cores   2 cores
-#   format        clang-format over the tree (check_format.sh)           1 s        2 s
-#   native        native build, its ctest                               30 s      2 min
-#   asan          native build with ASan+UBSan, its ctest               35 s    2.5 min
-#   tsan          native build with TSan, its ctest                     25 s      2 min
-#   coverage      the product's line and branch coverage (coverage.sh)  25 s      2 min
-#   fuzz          each libFuzzer target for 30 s, the seed checks       40 s    2.5 min
-#   win32         32-bit Windows build (clang: what ships), its ctest    90 s      8 min
+#   stage         what runs                                          13 cores   2 cores
+#   format        clang-format over the tree (check_format.sh)           2 s        1 s
+#   native        native build, its ctest                               44 s    2.7 min
+#   asan          native build with ASan+UBSan, its ctest               44 s    2.6 min
+#   tsan          native build with TSan, its ctest                     37 s    2.1 min
+#   coverage      the product's line and branch coverage (coverage.sh)  43 s    2.2 min
+#   fuzz          each libFuzzer target for 30 s, the seed checks       39 s    2.6 min
+#   win32         32-bit Windows build (clang: what ships), its ctest   109 s      5 min
 #                 under Wine; what ships built with GCC too
-#   soak          zvsoak under ASan (a minute clean, three with         6 min      6 min
+#   soak          zvsoak under ASan (a minute clean, three with       5.3 min    5.3 min
 #                 faults beside the others, one with a field
 #                 recording) and under Wine (a minute each)
-#   second-build  what ships built again elsewhere, compared byte       15 s      1 min
+#   second-build  what ships built again elsewhere, compared byte       17 s     41 s
 #                 for byte
-#   all                                                                ~13 min   ~30 min
+#   all                                                                ~11 min   ~23 min
 #
 #   win32-gcc     (only when named) the whole tree built with GCC, its
 #                 ctest under Wine                                      60 s      6 min
 #
-# Rough figures: whole runs took 654 s on 15 cores and about 22.5 minutes on
-# 2, shared out by stage runs at four jobs on a busy 15-core machine, which
-# took: native 67 s, asan 69 s, tsan 50 s, coverage 50 s, fuzz 76 s, win32
-# 98 s, second-build 29 s (each building from nothing) and soak 453 s. The
-# soak is mostly fixed run time (six minutes of zvsoak then, seven with the
-# recording run added since); the rest scales with the cores.
+# Figures from fresh clones run side by side on one 15-core machine, one
+# pinned to 13 cores (654 s) and one to 2 (1,396 s, about 23 minutes). The
+# soak is mostly fixed run time (six minutes of zvsoak, of which the three-
+# minute fault run goes beside the rest); the rest scales with the cores.
 # Under ASan the fault soak runs three minutes: with faults the stand-ins'
 # queues and buffers reach their largest sizes over the first cycles, a step
 # of a few kilobytes that then stays flat, which a short run's slope cannot
