@@ -35,6 +35,7 @@
 
 #include "bench/plugin_dll.h"
 #include "tests/soak/process_probe.h"
+#include "tests/support/child_process.h"
 #include "zvplugin.h"
 
 namespace {
@@ -92,13 +93,6 @@ Sample sample() {
     s.workingSet = static_cast<std::int64_t>(process.memoryBytes);
     s.heapBusy = static_cast<std::int64_t>(process.heapBytes);
     return s;
-}
-
-std::string besideProgram(const char* name) {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
-    return folder.substr(0, folder.find_last_of("\\/") + 1) + name;
 }
 
 std::atomic<int> framesSeen{0};
@@ -216,16 +210,17 @@ int main(int argc, char** argv) {
                     warmUpCycles);
         return 2;
     }
-    const std::string plugin = besideProgram("zvPlugin.dll");
-    if (keepVendor && (LoadLibraryA(besideProgram("HCNetSDK.dll").c_str()) == nullptr ||
-                       LoadLibraryA(besideProgram("PlayCtrl.dll").c_str()) == nullptr)) {
+    const std::string plugin = childprocess::programFolder() + "zvPlugin.dll";
+    if (keepVendor &&
+        (LoadLibraryA((childprocess::programFolder() + "HCNetSDK.dll").c_str()) == nullptr ||
+         LoadLibraryA((childprocess::programFolder() + "PlayCtrl.dll").c_str()) == nullptr)) {
         std::printf("the vendor DLLs do not load\n");
         return 1;
     }
     std::printf("load_cycles: %d cycles of %s%s\n", cycles, plugin.c_str(),
                 keepVendor ? ", the vendor DLLs kept loaded"
                            : ", the vendor DLLs loaded and freed with it");
-    const std::string control = besideProgram("zvLoadControl.dll");
+    const std::string control = childprocess::programFolder() + "zvLoadControl.dll";
     const auto pluginCycle = [&plugin](int number) { return cycle(plugin, number); };
     const auto oneControlCycle = [&control](int number) { return controlCycle(control, number); };
     const int every = cycles >= 1000 ? cycles / 10 : 100;

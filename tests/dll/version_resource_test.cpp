@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "core/sdk/simulated_device.h"
+#include "tests/support/child_process.h"
 #include "zv_build_state.h"
 #include "zvplugin.h"
 
@@ -15,13 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::string besideTest(const char* name) {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
-    return folder.substr(0, folder.find_last_of("\\/") + 1) + name;
-}
 
 struct VersionInfo {
     std::vector<char> block;
@@ -61,7 +55,7 @@ TEST(VersionResource, PluginAndHostCarryVersionBuildAndMaker) {
                  {"zvhost.exe", "zvhost: command-line host"}};
     for (const auto& f : files) {
         VersionInfo info;
-        ASSERT_TRUE(info.read(besideTest(f.file))) << f.file;
+        ASSERT_TRUE(info.read(childprocess::programFolder() + f.file)) << f.file;
         EXPECT_EQ(info.text("FileVersion"), ZV_EXPECTED_VERSION "." + build) << f.file;
         EXPECT_EQ(info.text("ProductVersion"), released + (ZV_MODIFIED ? "-modified" : ""))
             << f.file;
@@ -85,7 +79,7 @@ TEST(VersionResource, PluginAndHostCarryVersionBuildAndMaker) {
 TEST(VersionResource, ModifiedTreeIsMarkedPrivate) {
     for (const char* file : {"zvPlugin.dll", "zvhost.exe"}) {
         VersionInfo info;
-        ASSERT_TRUE(info.read(besideTest(file))) << file;
+        ASSERT_TRUE(info.read(childprocess::programFolder() + file)) << file;
         const VS_FIXEDFILEINFO fixed = info.fixed();
         EXPECT_EQ(fixed.dwFileFlagsMask & VS_FF_PRIVATEBUILD, DWORD{VS_FF_PRIVATEBUILD}) << file;
         EXPECT_EQ((fixed.dwFileFlags & VS_FF_PRIVATEBUILD) != 0, ZV_MODIFIED != 0) << file;
@@ -97,7 +91,7 @@ TEST(VersionResource, ModifiedTreeIsMarkedPrivate) {
 // The header's comparable number is the DLL's major, minor and patch.
 TEST(VersionResource, HeaderNumberIsTheResources) {
     VersionInfo info;
-    ASSERT_TRUE(info.read(besideTest("zvPlugin.dll")));
+    ASSERT_TRUE(info.read(childprocess::programFolder() + "zvPlugin.dll"));
     const VS_FIXEDFILEINFO fixed = info.fixed();
     const unsigned long major = fixed.dwProductVersionMS >> 16u;
     const unsigned long minor = fixed.dwProductVersionMS & 0xFFFFu;
@@ -117,7 +111,7 @@ TEST(VersionResource, HeaderNumberIsTheResources) {
 TEST(VersionResource, StandinsNameTheSimulatedDevice) {
     for (const char* file : {"HCNetSDK.dll", "PlayCtrl.dll"}) {
         VersionInfo info;
-        ASSERT_TRUE(info.read(besideTest(file))) << file;
+        ASSERT_TRUE(info.read(childprocess::programFolder() + file)) << file;
         EXPECT_EQ(info.text("ProductName"), ZV_SIMULATED_DEVICE_PRODUCT) << file;
         EXPECT_EQ(info.text("OriginalFilename"), file) << file;
         EXPECT_NE(info.text("FileDescription").find("for tests only"), std::string::npos)
@@ -128,11 +122,11 @@ TEST(VersionResource, StandinsNameTheSimulatedDevice) {
 // net_init reads the loaded network library's version resource: beside the
 // simulated device the field log says so at error level.
 TEST(VersionResource, PluginLogsTheSimulatedNetworkLibraryAtInit) {
-    const std::string logFile = besideTest("zv-simulated-device.log");
+    const std::string logFile = childprocess::programFolder() + "zv-simulated-device.log";
     DeleteFileA(logFile.c_str());
     ASSERT_TRUE(SetEnvironmentVariableA("ZV_LOG", "error"));
     ASSERT_TRUE(SetEnvironmentVariableA("ZV_LOG_FILE", logFile.c_str()));
-    HMODULE plugin = LoadLibraryA(besideTest("zvPlugin.dll").c_str());
+    HMODULE plugin = LoadLibraryA((childprocess::programFolder() + "zvPlugin.dll").c_str());
     ASSERT_NE(plugin, nullptr);
     auto init = reinterpret_cast<ZvNetInitFn>(GetProcAddress(plugin, "net_init"));
     auto uninit = reinterpret_cast<ZvNetUninitFn>(GetProcAddress(plugin, "net_uninit"));

@@ -3,7 +3,6 @@
 // that leaves packets out without holding back delivery, and the size cap.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "live/stream_data.h"
 #include "tests/live/live_fixture.h"
 #include "tests/recorder/recording_reading.h"
+#include "tests/support/run_folder.h"
 #include "tests/support/test_passwords.h"
 #include "zvplugin.h"
 
@@ -41,15 +41,9 @@ std::string fileText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A folder of this run's own, so that another run of the tests, or anything
-// that tidies the temporary folder by name, cannot touch its files.
+// This run's own folder (tests/support/run_folder.h).
 fs::path runFolder() {
-    static const fs::path folder = [] {
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        fs::path made = fs::temp_directory_path() / ("recording-test-" + std::to_string(stamp));
-        fs::create_directories(made);
-        return made;
-    }();
+    static const fs::path folder = zvtest::makeRunFolder("recording-test");
     return folder;
 }
 

@@ -4,13 +4,13 @@
 // own words and, for 193, through a real load.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/run_folder.h"
 #include "tests/tools/pe_image_builder.h"
 #include "tools/zvhost/load_error.h"
 
@@ -27,14 +27,9 @@ namespace fs = std::filesystem;
 using namespace zvhost;
 using zvhosttest::ImageBuilder;
 
-// A folder of this run's own, so that another run cannot touch its files.
+// This run's own folder (tests/support/run_folder.h).
 fs::path runFolder() {
-    static const fs::path folder = [] {
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        fs::path made = fs::temp_directory_path() / ("load-error-test-" + std::to_string(stamp));
-        fs::create_directories(made);
-        return made;
-    }();
+    static const fs::path folder = zvtest::makeRunFolder("load-error-test");
     return folder;
 }
 
