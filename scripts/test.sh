@@ -93,7 +93,6 @@ stage_win32-gcc() {
 # The soak runs are mostly waiting (each keeps about half a core busy): the
 # three-minute fault run goes side by side with the others, built first.
 stage_soak() {
-  bash scripts/setup.sh
   local preset
   for preset in native-asan win32; do
     cmake --preset "$preset" >/dev/null
